@@ -1,0 +1,37 @@
+# Small helpers shared by the folders' CMakeLists.
+
+function(mirtal_apply_sanitizers target)
+  if(MIRTAL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# mirtal_add_test(name SOURCES ...) : a GoogleTest program over the core.
+function(mirtal_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE mirtal_core mirtal_test_support GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  mirtal_apply_sanitizers(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# mirtal_add_ui_test(name SOURCES ...) : a GoogleTest program that drives the
+# real window on Qt's offscreen platform.
+function(mirtal_add_ui_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/app/tests/ui_test_main.cpp)
+  target_link_libraries(${name} PRIVATE mirtal_ui mirtal_test_support Qt6::Test GTest::gtest ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
+  mirtal_apply_sanitizers(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()

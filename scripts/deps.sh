@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Mirtal builds and tests with, only those missing.
+set -euo pipefail
+pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev libcurl4-openssl-dev
+      libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,21 @@
+#pragma once
+// Test helpers: write Windows-1251 text as readable UTF-8 literals.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wordbase/Cp1251.h"
+
+namespace mirtal::test {
+
+/// Windows-1251 bytes of a UTF-8 literal.
+std::string w(std::string_view utf8);
+
+/// Windows-1251 bytes of each UTF-8 literal.
+std::vector<std::string> ws(std::initializer_list<std::string_view> utf8);
+
+/// UTF-8 of Windows-1251 bytes, for readable failure messages.
+std::string u8(std::string_view cp1251);
+
+}  // namespace mirtal::test

@@ -1,0 +1,25 @@
+#pragma once
+// Learning the words of a text into the word base.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirtal {
+
+class WordBase;
+
+/// The tokens of a text in text order: maximal runs of bytes other than the
+/// space, CR and LF. A line break separates words as it does for the current
+/// word; a tab or a no-break space does not.
+std::vector<std::string_view> SplitOnSpaces(std::string_view text);
+
+/// The word a token gives: every ",", then ".", "!", "?" removed, the rest
+/// lowercased. Empty when the token held nothing else.
+std::string WordOfToken(std::string_view token);
+
+/// Adds every word of the text that the base lacks, in one merge; the result
+/// is that of adding them one by one in text order. Gives the number added.
+std::size_t LearnWords(WordBase& base, std::string_view text);
+
+}  // namespace mirtal

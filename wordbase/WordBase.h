@@ -1,0 +1,114 @@
+#pragma once
+// WordBase: the known words, sorted by the case-insensitive collation, no two
+// equal under it, each in its own case; and its file bd.txt.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wordbase/Collation.h"
+#include "wordbase/FileIo.h"
+
+namespace mirtal {
+
+/// Cuts the bytes of a bd.txt into lines: CR LF, a lone CR and a lone LF each
+/// end a line; a NUL byte ends a line as LF does (reading goes on after it, so
+/// no word behind it is lost). Bytes after the last line end form a last line.
+std::vector<std::string_view> SplitBdLines(std::string_view bytes);
+
+class WordBase {
+ public:
+  static constexpr std::ptrdiff_t npos = -1;
+
+  /// An empty base comparing with the collation of an ICU locale name; an
+  /// empty name takes the user's default locale.
+  explicit WordBase(const std::string& locale = {});
+  ~WordBase();
+  WordBase(const WordBase&) = delete;
+  WordBase& operator=(const WordBase&) = delete;
+
+  std::size_t count() const { return m_entries.size(); }
+
+  /// The entry at a 0-based index below count(); valid until the base changes.
+  std::string_view at(std::size_t index) const;
+
+  /// The index of the entry equal to `text` under the collation, or npos.
+  std::ptrdiff_t find(std::string_view text) const;
+
+  /// Adds `text` unless an equal entry exists; gives the index of the entry
+  /// for it (the new one, or the one present, which keeps its own case).
+  std::size_t add(std::string_view text);
+
+  /// Adds the words in their order in one merge, with exactly the result of
+  /// add() called for each in turn. Gives the number of entries added.
+  std::size_t addMany(std::span<const std::string> words);
+  std::size_t addMany(std::span<const std::string_view> words);
+
+  /// Replaces the content by the lines of a file read by SplitBdLines, as if
+  /// each line were added in file order. Throws FileError (Open) with the
+  /// path and the system's reason when the file cannot be read; the base is
+  /// then left as it was.
+  void load(const std::filesystem::path& file);
+
+  /// Writes the base to a file, each entry followed by CR LF. The words the
+  /// file holds at this moment are merged in first (entries in memory keep
+  /// their spelling), unless the file is unchanged since this base last read
+  /// or wrote it. The file is replaced whole by a rename, never half written.
+  /// Throws FileError: Open when an existing file cannot be read for the
+  /// merge, Create when it cannot be written (a read-only file, a folder, no
+  /// room). Nothing is written then and the file stays as it was; the words
+  /// read for the merge stay in the base.
+  void save(const std::filesystem::path& file);
+
+  /// The lowest index whose entry begins with exactly these bytes, or npos.
+  /// The empty prefix matches nothing.
+  std::ptrdiff_t firstWithPrefix(std::string_view prefix) const;
+
+  /// Appends, in base order, every entry whose first byte is one of `firstBytes`.
+  void appendStartingWithAnyOf(std::string_view firstBytes, std::vector<std::string>& out) const;
+
+  const Collation& collation() const { return m_collation; }
+
+ private:
+  struct Entry {
+    const char* data;  // the word's bytes, then its sort key's
+    std::uint32_t wordLen;
+    std::uint32_t keyLen;
+    std::string_view word() const { return {data, wordLen}; }
+    std::string_view key() const { return {data + wordLen, keyLen}; }
+  };
+  struct Pending {
+    std::string_view word;
+    std::string key;
+  };
+  struct Synced {
+    std::filesystem::path path;  // absolute
+    FileIdentity identity;
+  };
+  class Arena;
+
+  Entry store(std::string_view word, std::string_view key);
+  std::size_t lowerBound(std::string_view key) const;
+  std::size_t mergeNew(std::vector<Pending>& fresh);
+  void rebuildMinTree();
+  std::pair<std::size_t, std::size_t> byteRange(std::string_view prefix) const;
+  std::size_t minPosition(std::size_t from, std::size_t to) const;
+  std::vector<Pending> pendingOf(std::span<const std::string_view> words) const;
+
+  Collation m_collation;
+  std::unique_ptr<Arena> m_arena;
+  std::vector<Entry> m_entries;        // in collation order
+  std::vector<std::uint32_t> m_byBytes;  // positions in m_entries, words in byte order
+  std::vector<std::uint32_t> m_minTree;  // min position over ranges of m_byBytes
+  std::optional<Synced> m_synced;        // the file as this base last read or wrote it
+};
+
+/// "колличество слов в базе " followed by the count, in Windows-1251.
+std::string WordCountText(const WordBase& base);
+
+}  // namespace mirtal

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/TempDir.h"
+#include "tests/TestText.h"
+#include "wordbase/FileError.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal;
+using test::fileBytes;
+using test::u8;
+using test::w;
+using test::writeBytes;
+
+namespace {
+
+std::vector<std::string> contents(const WordBase& base) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < base.count(); ++i) out.push_back(u8(base.at(i)));
+  return out;
+}
+
+class WordBaseFile : public ::testing::Test {
+ protected:
+  test::TempCwd dir;
+};
+
+}  // namespace
+
+TEST_F(WordBaseFile, ReadingRules) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"case variants keep the first", w("Привет\r\nпривет\r\nПРИВЕТ\r\n"), {"Привет"}},
+      {"out of order is sorted", w("в\r\nа\r\nб\r\n"), {"а", "б", "в"}},
+      {"last line without end", w("а\r\nб"), {"а", "б"}},
+      {"lone CR and lone LF end lines", w("в\rб\nа\r\n"), {"а", "б", "в"}},
+      {"LF CR leaves an empty line", w("б\n\rа"), {"", "а", "б"}},
+      {"empty line in the middle", w("б\r\n\r\nа\r\n"), {"", "а", "б"}},
+      {"empty file", "", {}},
+      {"NUL ends a line, the rest is read", w("б") + '\0' + w("а\r\nв"), {"а", "б", "в"}},
+      {"CR NUL is one line end", w("б\r") + '\0' + w("а"), {"а", "б"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes("bd.txt", c.bytes);
+    WordBase base("ru");
+    base.load("bd.txt");
+    EXPECT_EQ(contents(base), c.entries);
+  }
+}
+
+TEST_F(WordBaseFile, SaveWritesEachEntryWithCrLfInOrder) {
+  writeBytes("bd.txt", w("ПРИВЕТ\nб\rПривет\r\n\r\nа"));
+  WordBase base("ru");
+  base.load("bd.txt");
+  base.save("bd.txt");
+  EXPECT_EQ(fileBytes("bd.txt"), w("\r\nа\r\nб\r\nПРИВЕТ\r\n"));
+
+  WordBase empty("ru");
+  empty.save("empty.txt");
+  EXPECT_EQ(fileBytes("empty.txt"), "");
+}
+
+TEST_F(WordBaseFile, AnEntryWithALineBreakComesBackAsTwoLines) {
+  WordBase base("ru");
+  base.add(w("раз"));
+  base.add(w("раз\r\nдва"));
+  EXPECT_EQ(base.count(), 2u);
+  base.save("bd.txt");
+  WordBase again("ru");
+  again.load("bd.txt");
+  EXPECT_EQ(contents(again), (std::vector<std::string>{"два", "раз"}));
+}
+
+TEST_F(WordBaseFile, SaveMergesWordsAnotherCopyWroteMeanwhile) {
+  writeBytes("bd.txt", w("общее\r\n"));
+  WordBase first("ru"), second("ru");
+  first.load("bd.txt");
+  second.load("bd.txt");
+  first.add(w("первое"));
+  second.add(w("второе"));
+  second.add(w("ОБЩЕЕ"));  // equal to a loaded word: not added
+  first.save("bd.txt");
+  second.save("bd.txt");
+  first.save("bd.txt");
+  EXPECT_EQ(fileBytes("bd.txt"), w("второе\r\nобщее\r\nпервое\r\n"));
+  EXPECT_EQ(contents(first), (std::vector<std::string>{"второе", "общее", "первое"}));
+}
+
+TEST_F(WordBaseFile, MemorySpellingWinsOverTheFileInTheMerge) {
+  WordBase base("ru");
+  base.add(w("Москва"));
+  writeBytes("bd.txt", w("москва\r\nтула\r\n"));
+  base.save("bd.txt");
+  EXPECT_EQ(fileBytes("bd.txt"), w("Москва\r\nтула\r\n"));
+}
+
+TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
+  const std::string full = (dir.path() / "bd.txt").string();
+  struct Case {
+    const char* name;
+    void (*prepare)();
+    FileError::Kind kind;
+    std::string reasonStart;
+    std::size_t countAfter;  // the file's words are merged in before the write fails
+  };
+  const Case cases[] = {
+      {"read-only file", [] { writeBytes("bd.txt", "x\r\n"); ::chmod("bd.txt", 0444); },
+       FileError::Kind::Create, "Cannot create file \"", 2},
+      {"folder in its place", [] { ::mkdir("bd.txt", 0755); }, FileError::Kind::Create, "Cannot create file \"", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    std::filesystem::permissions("bd.txt", std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all("bd.txt", ec);
+    c.prepare();
+    const std::string before = fileBytes("bd.txt");
+    WordBase base("ru");
+    base.add(w("слово"));
+    try {
+      base.save("bd.txt");
+      FAIL() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_EQ(std::string(e.what()).rfind(c.reasonStart + full + "\". ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(fileBytes("bd.txt"), before);
+    EXPECT_EQ(base.count(), c.countAfter);
+  }
+}
+
+TEST_F(WordBaseFile, AFileThatCannotBeReadIsNeverWrittenOver) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  writeBytes("bd.txt", "x\r\n");
+  ::chmod("bd.txt", 0200);
+  WordBase base("ru");
+  EXPECT_THROW(base.load("bd.txt"), FileError);
+  base.add(w("слово"));
+  try {
+    base.save("bd.txt");
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Open);
+  }
+  ::chmod("bd.txt", 0600);
+  EXPECT_EQ(fileBytes("bd.txt"), "x\r\n");
+}
+
+TEST_F(WordBaseFile, LoadOfAMissingFileReportsAndKeepsTheBase) {
+  WordBase base("ru");
+  base.add(w("слово"));
+  try {
+    base.load("nothing.txt");
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Open);
+    EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(base.count(), 1u);
+}
+
+TEST_F(WordBaseFile, SaveKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
+  writeBytes("bd.txt", "x\r\n");
+  ::chmod("bd.txt", 0640);
+  WordBase base("ru");
+  base.load("bd.txt");
+  base.add("y");
+  base.save("bd.txt");
+  struct stat st {};
+  ASSERT_EQ(::stat("bd.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int files = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1);
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "tests/TestText.h"
+#include "wordbase/Collation.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal;
+using test::u8;
+using test::w;
+using test::ws;
+
+namespace {
+
+std::vector<std::string> contents(const WordBase& base) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < base.count(); ++i) out.push_back(u8(base.at(i)));
+  return out;
+}
+
+// The literal procedure: binary search and one insertion per word.
+struct ReferenceBase {
+  Collation coll{"ru"};
+  std::vector<std::string> words;
+  void add(const std::string& text) {
+    auto it = std::lower_bound(words.begin(), words.end(), text,
+                               [&](const std::string& a, const std::string& b) { return coll.compare(a, b) < 0; });
+    if (it != words.end() && coll.compare(*it, text) == 0) return;
+    words.insert(it, text);
+  }
+};
+
+std::string randomWord(std::mt19937& rng) {
+  // A small alphabet so that prefixes and case-equal pairs are common.
+  static const std::string letters = w("абвгдеёжАБВЁ-. ,ab") + '\t';
+  std::uniform_int_distribution<int> len(0, 6);
+  std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+  std::string word;
+  for (int n = len(rng); n > 0; --n) word.push_back(letters[pick(rng)]);
+  return word;
+}
+
+}  // namespace
+
+TEST(Collation, IgnoresCaseOnlyAndKeepsLettersAndPunctuationApart) {
+  Collation coll("ru");
+  EXPECT_EQ(coll.compare(w("Привет"), w("ПРИВЕТ")), 0);
+  EXPECT_EQ(coll.compare(w("привет"), w("Привет")), 0);
+  EXPECT_NE(coll.compare(w("ёж"), w("еж")), 0);
+  EXPECT_NE(coll.compare(w("кто-то"), w("ктото")), 0);
+  EXPECT_LT(coll.compare("", w("а")), 0);
+  EXPECT_LT(coll.compare(w("дом"), w("дорога")), 0);
+  EXPECT_LT(coll.compare(w("Дом"), w("дорога")), 0);
+}
+
+TEST(WordBaseFindAdd, EqualUnderCaseIsTheSameEntry) {
+  WordBase base("ru");
+  EXPECT_EQ(base.find(w("привет")), WordBase::npos);
+  EXPECT_EQ(base.add(w("привет")), 0u);
+  EXPECT_EQ(base.find(w("ПРИВЕТ")), 0);
+  EXPECT_EQ(base.add(w("ПРИВЕТ")), 0u);
+  EXPECT_EQ(base.count(), 1u);
+  EXPECT_EQ(u8(base.at(0)), "привет");
+  EXPECT_EQ(base.add(""), 0u);  // the empty entry sorts first
+  EXPECT_EQ(base.add(w("абв")), 1u);
+  EXPECT_EQ(contents(base), (std::vector<std::string>{"", "абв", "привет"}));
+}
+
+TEST(WordBaseFindAdd, AddManyGivesWhatAddingOneByOneGives) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    WordBase base("ru");
+    ReferenceBase ref;
+    for (int batch = 0; batch < 4; ++batch) {
+      std::vector<std::string> words;
+      for (int i = 0; i < 60; ++i) words.push_back(randomWord(rng));
+      if (batch % 2 == 0) {
+        base.addMany(words);
+      } else {
+        for (const auto& word : words) base.add(word);
+      }
+      for (const auto& word : words) ref.add(word);
+      ASSERT_EQ(base.count(), ref.words.size());
+      for (std::size_t i = 0; i < ref.words.size(); ++i) ASSERT_EQ(base.at(i), ref.words[i]) << i;
+    }
+  }
+}
+
+TEST(WordBaseIndex, FirstWithPrefixAgreesWithALinearScan) {
+  std::mt19937 rng(777);
+  WordBase base("ru");
+  std::vector<std::string> probes;
+  for (int step = 0; step < 6; ++step) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 150; ++i) words.push_back(randomWord(rng));
+    base.addMany(words);
+    base.add(randomWord(rng));
+    for (int i = 0; i < 40; ++i) probes.push_back(randomWord(rng).substr(0, 3));
+    for (const auto& p : probes) {
+      std::ptrdiff_t expected = WordBase::npos;
+      for (std::size_t i = 0; i < base.count() && !p.empty(); ++i)
+        if (base.at(i).starts_with(p)) {
+          expected = static_cast<std::ptrdiff_t>(i);
+          break;
+        }
+      ASSERT_EQ(base.firstWithPrefix(p), expected) << u8(p);
+    }
+  }
+}
+
+TEST(WordBaseIndex, StartingWithAnyOfListsInBaseOrder) {
+  WordBase base("ru");
+  base.addMany(ws({"абажур", "Баня", "бани", "аг", "ваза", "дом", "ёж", "ага", "г"}));
+  std::vector<std::string> out;
+  base.appendStartingWithAnyOf(w("абвг"), out);
+  std::vector<std::string> readable;
+  for (auto& s : out) readable.push_back(u8(s));
+  EXPECT_EQ(readable, (std::vector<std::string>{"абажур", "аг", "ага", "бани", "ваза", "г"}));
+}
+
+TEST(WordCount, TextEndsInTheCount) {
+  WordBase base("ru");
+  EXPECT_EQ(u8(WordCountText(base)), "колличество слов в базе 0");
+  base.addMany(ws({"а", "б", "в"}));
+  EXPECT_EQ(u8(WordCountText(base)), "колличество слов в базе 3");
+}
