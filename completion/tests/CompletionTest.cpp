@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "completion/Acceptance.h"
 #include "completion/Completion.h"
+
+#include <map>
 #include "tests/TestText.h"
 #include "wordbase/WordBase.h"
 
@@ -81,4 +84,50 @@ TEST(RestOfSlot, DropsTheTypedLengthWithoutComparing) {
   EXPECT_EQ(RestOfSlot(w("дом"), 7), "");
   EXPECT_EQ(u8(RestOfSlot(w("дом"), 0)), "дом");
   EXPECT_EQ(RestOfSlot("", 0), "");
+}
+
+namespace {
+
+// Scripted answers per key; records every query in order.
+class FakeKeys : public KeyStateSource {
+ public:
+  std::map<int, bool> pressed;
+  std::vector<int> asked;
+  bool query(int key) override {
+    asked.push_back(key);
+    return pressed[key];
+  }
+};
+
+}  // namespace
+
+TEST(CtrlDigits, PollsOneToSixAndAsksCtrlOnlyAfterADigit) {
+  struct Case {
+    const char* name;
+    std::vector<int> down;
+    std::vector<int> accepted;
+    std::vector<int> asked;
+  } cases[] = {
+      {"nothing", {}, {}, {49, 50, 51, 52, 53, 54}},
+      {"digit without Ctrl", {50}, {}, {49, 50, 17, 51, 52, 53, 54}},
+      {"Ctrl without digit", {17}, {}, {49, 50, 51, 52, 53, 54}},
+      {"Ctrl+2", {17, 50}, {2}, {49, 50, 17, 51, 52, 53, 54}},
+      {"Ctrl+1 and Ctrl+6", {17, 49, 54}, {1, 6}, {49, 17, 50, 51, 52, 53, 54, 17}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeKeys keys;
+    for (int k : c.down) keys.pressed[k] = true;
+    std::vector<int> accepted;
+    PollCtrlDigits(keys, [&](int n) { accepted.push_back(n); });
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(keys.asked, c.asked);
+  }
+}
+
+TEST(CtrlDigits, AcceptanceTextIsTheRestAndTheTail) {
+  EXPECT_EQ(u8(AcceptanceText(w("дорога"), 2, " ")), "рога ");
+  EXPECT_EQ(AcceptanceText("", 3, " "), " ");          // an empty slot gives one space
+  EXPECT_EQ(AcceptanceText(w("при"), 3, ""), "");      // the whole word typed already
+  EXPECT_EQ(u8(AcceptanceText(w("привет"), 3, "")), "вет");
 }

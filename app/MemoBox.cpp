@@ -1,0 +1,102 @@
+#include "app/MemoBox.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QTextBlock>
+
+#include "app/QtText.h"
+#include "wordbase/Cp1251.h"
+
+namespace mirtal {
+
+MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Tab moves on to the next control, as in a dialog, rather than typing a tab.
+  setTabChangesFocus(true);
+}
+
+QString MemoBox::representable(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      out += u'?';
+      ++i;
+    } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n' || c == u'\r' ||
+               cp1251::canEncode(c.unicode())) {
+      out += c;
+    } else {
+      out += u'?';
+    }
+  }
+  return out;
+}
+
+std::string MemoBox::wholeText() const {
+  const QString raw = document()->toRawText();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(raw.size()));
+  for (QChar c : raw) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      out += "\r\n";
+    else
+      out += cp1251::fromUnit(c.unicode());
+  }
+  return out;
+}
+
+std::string MemoBox::lastLine() const { return fromQ(document()->lastBlock().text()); }
+
+void MemoBox::insertAtCaret(const std::string& cp1251Text) {
+  QTextCursor cursor = textCursor();
+  // With undo switched off the insertion is not recorded, and the undo
+  // history before it is dropped, so undo cannot take it back.
+  document()->setUndoRedoEnabled(false);
+  if (cursor.hasSelection()) cursor.removeSelectedText();
+  if (!cp1251Text.empty()) cursor.insertText(toQ(cp1251Text));
+  document()->setUndoRedoEnabled(true);
+  setTextCursor(cursor);
+}
+
+void MemoBox::clearSilently() {
+  const QSignalBlocker blocker(this);
+  clear();
+}
+
+void MemoBox::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  const QString fixed = representable(text);
+  if (fixed == text) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  QKeyEvent replaced(event->type(), event->key(), event->modifiers(), fixed, event->isAutoRepeat(),
+                     static_cast<quint16>(event->count()));
+  QPlainTextEdit::keyPressEvent(&replaced);
+  event->setAccepted(replaced.isAccepted());
+}
+
+void MemoBox::inputMethodEvent(QInputMethodEvent* event) {
+  const QString fixed = representable(event->commitString());
+  if (fixed == event->commitString()) {
+    QPlainTextEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent replaced(event->preeditString(), event->attributes());
+  replaced.setCommitString(fixed, event->replacementStart(), event->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&replaced);
+}
+
+void MemoBox::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return;
+  QMimeData plain;
+  plain.setText(representable(source->text()));
+  QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+}  // namespace mirtal

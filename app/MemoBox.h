@@ -1,0 +1,34 @@
+#pragma once
+// The text box: plain text that holds only what the code page can hold, so
+// what is seen is what is learned and saved.
+
+#include <QPlainTextEdit>
+#include <string>
+
+namespace mirtal {
+
+class MemoBox : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit MemoBox(QWidget* parent = nullptr);
+
+  /// The whole text in Windows-1251, lines joined by CR LF.
+  std::string wholeText() const;
+  /// The text of the last line only, in Windows-1251: all the current word needs.
+  std::string lastLine() const;
+  /// Replaces the selection (or inserts at the caret) with text that the text
+  /// box's undo cannot take back; the caret ends behind it.
+  void insertAtCaret(const std::string& cp1251Text);
+  /// Empties the text without a change notification.
+  void clearSilently();
+
+  /// A character outside the code page becomes '?'.
+  static QString representable(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+};
+
+}  // namespace mirtal

@@ -1,0 +1,385 @@
+#include "app/Unit1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/BannerImage.h"
+#include "app/CandidateList.h"
+#include "app/KeyState.h"
+#include "app/MemoBox.h"
+#include "app/QtText.h"
+#include "completion/Acceptance.h"
+#include "completion/Completion.h"
+#include "wordbase/Cp1251.h"
+#include "wordbase/FileIo.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal;
+
+namespace {
+
+QFont windowFont() {
+  // The layout is drawn for this face at 11 pixels; where it is missing a
+  // metric-compatible face stands in.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+QFont slotFont() {
+  QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                             {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setStyleHint(QFont::Serif);
+  font.setPixelSize(22);
+  return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(const SiteSettings& settings, QWidget* parent) : QWidget(parent), m_settings(settings) {
+  setObjectName(QStringLiteral("Form1"));
+  m_keys = std::make_unique<AppKeyState>();
+  buildControls();
+  connectHandlers();
+  FormCreate();
+  fitToControls();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+  setFont(windowFont());
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+
+  auto label = [this](const char* name, int x, int y, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->move(x, y);
+    l->adjustSize();
+    l->installEventFilter(this);
+    return l;
+  };
+  auto button = [this](const char* name, int x, int y, int w, int h, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(x, y, w, h);
+    b->setAutoDefault(false);
+    b->installEventFilter(this);
+    return b;
+  };
+
+  Label1 = label("Label1", 8, 5, ru("колличество слов в базе"));
+  Label4 = label("Label4", 496, 2, toQ(m_settings.siteAddress));
+  Label2 = label("Label2", 476, 19, ru("Обнаружено обновление"));
+  QPalette red = Label2->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  Label2->setPalette(red);
+  Label2->hide();
+
+  Label12 = label("Label12", 8, 29, QStringLiteral("CTRL+1"));
+  Label13 = label("Label13", 8, 53, QStringLiteral("CTRL+2"));
+  Label14 = label("Label14", 8, 77, QStringLiteral("CTRL+3"));
+  Label17 = label("Label17", 339, 27, QStringLiteral("CTRL+4"));
+  Label18 = label("Label18", 339, 51, QStringLiteral("CTRL+5"));
+  Label19 = label("Label19", 339, 75, QStringLiteral("CTRL+6"));
+  const QFont big = slotFont();
+  Label3 = label("Label3", 61, 22, {});
+  Label10 = label("Label10", 61, 46, {});
+  Label11 = label("Label11", 61, 70, {});
+  Label9 = label("Label9", 392, 20, {});
+  Label15 = label("Label15", 392, 44, {});
+  Label16 = label("Label16", 392, 68, {});
+  for (QLabel* slot : SuggestionSlots()) {
+    slot->setFont(big);
+    slot->adjustSize();
+  }
+
+  CheckBox1 = new QCheckBox(ru("выбрать первое слово пробелом"), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setGeometry(0, 105, 193, 17);
+  CheckBox2 = new QCheckBox(QStringLiteral("T9"), this);
+  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  CheckBox2->setGeometry(208, 105, 49, 17);
+
+  Memo1 = new MemoBox(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(1, 128, 593, 303);
+  Memo1->installEventFilter(this);
+
+  Button1 = button("Button1", 0, 437, 123, 25, ru("Сохранить текст"));
+  Button2 = button("Button2", 129, 437, 193, 25, ru("Запомнить новые слова из текста"));
+  Button17 = button("Button17", 328, 437, 185, 25, ru("скопировать весь текст в память"));
+  Button3 = button("Button3", 520, 437, 75, 25, ru("Очистить"));
+
+  Image1 = new BannerImage(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(0, 460, 595, 96);
+  Image1->setImage(QImage(QStringLiteral(":/mirtal/banner.jpg")));
+
+  // The T9 panel, hidden until "T9" is checked.
+  Label6 = label("Label6", 608, 18, ru("искомое слово"));
+  Edit4 = new QLineEdit(this);
+  Edit4->setObjectName(QStringLiteral("Edit4"));
+  Edit4->setGeometry(608, 37, 241, 21);
+  Button14 = button("Button14", 688, 61, 75, 25, ru("выбрать"));
+  Button15 = button("Button15", 776, 61, 75, 25, ru("очистить"));
+  Button6 = button("Button6", 600, 125, 75, 25, ru("7 - ФХЦЧ"));
+  Button9 = button("Button9", 688, 125, 75, 25, ru("8 - ШЩЪЫ"));
+  Button12 = button("Button12", 776, 125, 75, 25, ru("9 - ЬЭЮЯ"));
+  Button5 = button("Button5", 600, 165, 75, 25, ru("4 - ИЙКЛ"));
+  Button8 = button("Button8", 688, 165, 75, 25, ru("5 - МНОП"));
+  Button11 = button("Button11", 776, 165, 75, 25, ru("6 - РСТУ"));
+  Button4 = button("Button4", 600, 213, 75, 25, QStringLiteral("1 - ."));
+  Button7 = button("Button7", 688, 213, 75, 25, ru("2 - АБВГ"));
+  Button10 = button("Button10", 776, 213, 75, 25, ru("3 - ДЕЖЗ"));
+  Button13 = button("Button13", 600, 253, 75, 25, QStringLiteral("0 - ,"));
+  ListBox1 = new QListView(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setGeometry(601, 301, 248, 161);
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_candidates = new CandidateModel(ListBox1);
+  ListBox1->setModel(m_candidates);
+  // The order in which the panel is hidden and shown.
+  m_t9Panel = {Button4, Button5, Button6, Button14, Button15, Button7, Button8, Button9,
+               Button10, Button11, Button12, Button13, Edit4, Label6, ListBox1};
+  for (QWidget* w : m_t9Panel) {
+    w->installEventFilter(this);
+    w->hide();
+  }
+
+  // Hidden holders of state.
+  Label8 = label("Label8", 0, 0, {});
+  Label7 = label("Label7", 0, 0, {});
+  Label23 = label("Label23", 0, 0, toQ(m_settings.bannerTargetAddress));
+  for (QLabel* holder : {Label8, Label7, Label23}) holder->hide();
+
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName(QStringLiteral("Timer2"));
+  Timer2->setInterval(1000);
+  Timer4 = new QTimer(this);
+  Timer4->setObjectName(QStringLiteral("Timer4"));
+  Timer4->setInterval(500);
+
+  // Tab order: Button2, Memo1, Button1, Button3, the panel, Button17, CheckBox1, CheckBox2.
+  const QList<QWidget*> order = {Button2,  Memo1,    Button1,  Button3,  Edit4,   Button14,
+                                 Button15, Button6,  Button9,  Button12, Button5, Button8,
+                                 Button11, Button4,  Button7,  Button10, Button13, ListBox1,
+                                 Button17, CheckBox1, CheckBox2};
+  for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+  for (QWidget* w : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2),
+                     static_cast<QWidget*>(Image1)})
+    w->installEventFilter(this);
+  // The first control in tab order that takes the focus has it at start.
+  Button2->setFocus();
+}
+
+void TForm1::connectHandlers() {
+  connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+  connect(Timer4, &QTimer::timeout, this, [this] { guarded([this] { Timer4Timer(); }); });
+  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { guarded([this] { Memo1Change(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
+  connect(Button17, &QPushButton::clicked, this, [this] { guarded([this] { Button17Click(); }); });
+  connect(CheckBox2, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox2Click(); }); });
+  Timer2->start();
+  Timer4->start();
+}
+
+template <class Handler>
+void TForm1::guarded(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    showError(QString::fromUtf8(e.what()));
+  }
+}
+
+void TForm1::showError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Mirtal"), text, QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("ErrorReport"));
+  box.exec();
+}
+
+void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
+  const QString text = toQ(cp1251Text);
+  if (label->text() == text) return;
+  label->setText(text);
+  label->adjustSize();
+  fitToControls();
+}
+
+void TForm1::fitToControls() {
+  if (m_fitting) return;
+  m_fitting = true;
+  QRect covered;
+  const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* w : children)
+    if (!w->isHidden() && !w->isWindow()) covered |= w->geometry();
+  if (covered.isValid()) {
+    const QPoint shift = covered.topLeft();
+    if (!shift.isNull())
+      for (QWidget* w : children)
+        if (!w->isWindow()) w->move(w->pos() - shift);
+    setFixedSize(covered.size());
+  }
+  m_fitting = false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Memo1) {
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+      guarded([this] { Memo1KeyPress(); });
+    else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+      guarded([this] { Memo1KeyUp(); });
+  }
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this) fitToControls();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  fitToControls();
+  if (!m_centred) {
+    m_centred = true;
+    if (QScreen* screen = this->screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  try {
+    FormClose();
+    event->accept();
+  } catch (const std::exception& e) {
+    // The words could not be kept: the window stays open and the user may try again.
+    event->ignore();
+    showError(QString::fromUtf8(e.what()));
+  }
+}
+
+std::array<QLabel*, 6> TForm1::SuggestionSlots() const { return {Label3, Label10, Label11, Label9, Label15, Label16}; }
+
+std::string TForm1::CurrentWord() const { return fromQ(Label8->text()); }
+
+void TForm1::FormCreate() {
+  Label4->move(496, Label4->y());
+  Label2->move(476, Label2->y());
+  AppVersion = "1.3";
+  setWindowTitle(QStringLiteral("Mirtal ver ") + toQ(AppVersion));
+  UpdateCheckDone = false;
+  WordBase = std::make_unique<mirtal::WordBase>();
+  // A failed step is reported once the window is up; the others still run.
+  auto report = [this](const std::exception& e) {
+    QTimer::singleShot(0, this, [this, text = QString::fromUtf8(e.what())] { showError(text); });
+  };
+  try {
+    const std::string about = cp1251::fromUtf16(u"Mirtal програма для тех кто медленно печатает, адресс сайта ") +
+                              m_settings.siteAddress + "\r\n";
+    writeWholeFile("info.txt", about);
+  } catch (const std::exception& e) {
+    report(e);
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file("bd.txt", ec)) {
+    try {
+      WordBase->load("bd.txt");
+      setCaption(Label1, WordCountText(*WordBase));
+    } catch (const std::exception& e) {
+      report(e);
+    }
+  }
+}
+
+void TForm1::Timer2Timer() {
+  Memo1->setFocus();
+  Timer2->stop();
+}
+
+void TForm1::FormClose() { WordBase->save("bd.txt"); }
+
+void TForm1::Memo1Change() { Label8->setText(toQ(CurrentWordOf(Memo1->lastLine()))); }
+
+void TForm1::Memo1KeyPress() {
+  if (!CheckBox1->isChecked()) return;
+  const std::size_t typed = CurrentWord().size();
+  if (!m_keys->query(vk::Space)) return;
+  AcceptSuggestion(1, typed, {});
+}
+
+void TForm1::Memo1KeyUp() {
+  const std::string word = CurrentWord();
+  const mirtal::SuggestionSlots found = LookupSuggestions(*WordBase, word);
+  const auto labels = SuggestionSlots();
+  for (std::size_t k = 0; k < labels.size(); ++k) setCaption(labels[k], found[k]);
+  if (word.empty()) {
+    m_candidates->clear();
+    ClearSuggestionSlots();
+  }
+}
+
+void TForm1::Timer4Timer() {
+  const std::size_t typed = CurrentWord().size();
+  PollCtrlDigits(*m_keys, [&](int slot) { AcceptSuggestion(slot, typed, " "); });
+  m_keys->expireMemories();
+}
+
+void TForm1::AcceptSuggestion(int slot, std::size_t typedLength, const std::string& tail) {
+  const QLabel* label = SuggestionSlots()[static_cast<std::size_t>(slot - 1)];
+  InsertAtCaret(AcceptanceText(fromQ(label->text()), typedLength, tail));
+  ClearSuggestionSlots();
+}
+
+void TForm1::InsertAtCaret(const std::string& cp1251Text) { Memo1->insertAtCaret(cp1251Text); }
+
+void TForm1::ClearSuggestionSlots() {
+  for (QLabel* slot : SuggestionSlots()) setCaption(slot, {});
+}
+
+void TForm1::Button3Click() { Memo1->clearSilently(); }
+
+void TForm1::Button17Click() {
+  Memo1->selectAll();
+  Memo1->copy();
+}
+
+void TForm1::CheckBox2Click() {
+  if (!CheckBox2->isChecked()) {
+    for (QWidget* w : m_t9Panel) w->hide();
+    Label4->move(496, Label4->y());
+    Label2->move(476, Label2->y());
+  } else {
+    Label4->move(763, Label4->y());
+    Label2->move(737, Label2->y());
+    for (QWidget* w : m_t9Panel) w->show();
+  }
+  fitToControls();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The main window: its controls, its layout and its handlers. The handlers
+// read and write controls and call the core; the logic lives in the core.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "site/SiteSettings.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QTimer;
+
+namespace mirtal {
+class AppKeyState;
+class BannerImage;
+class CandidateModel;
+class MemoBox;
+class WordBase;
+}  // namespace mirtal
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  /// Builds the whole window and runs FormCreate, in the current folder.
+  explicit TForm1(const SiteSettings& settings = DefaultSiteSettings(), QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, by their form names.
+  QLabel *Label1, *Label2, *Label4, *Label6, *Label7, *Label8, *Label23;
+  QLabel *Label3, *Label10, *Label11, *Label9, *Label15, *Label16;     // suggestion slots 1..6
+  QLabel *Label12, *Label13, *Label14, *Label17, *Label18, *Label19;  // their shortcut captions
+  QCheckBox *CheckBox1, *CheckBox2;
+  mirtal::MemoBox* Memo1;
+  QPushButton *Button1, *Button2, *Button3, *Button17;
+  QPushButton *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10, *Button11, *Button12,
+      *Button13, *Button14, *Button15;
+  QLineEdit* Edit4;
+  QListView* ListBox1;
+  mirtal::BannerImage* Image1;
+  QTimer *Timer2, *Timer4;
+
+  // Program-wide values.
+  std::string AppVersion;
+  bool UpdateCheckDone = false;
+  std::unique_ptr<mirtal::WordBase> WordBase;
+
+  const SiteSettings& settings() const { return m_settings; }
+  mirtal::CandidateModel* candidates() const { return m_candidates; }
+
+  /// The six slot labels, slot 1 first.
+  std::array<QLabel*, 6> SuggestionSlots() const;
+  /// Windows-1251 text of the current word (held by Label8).
+  std::string CurrentWord() const;
+
+  /// Replaces Memo1's selection, or inserts at its caret, with text undo
+  /// cannot take back; Memo1Change runs before it returns when the text changed.
+  void InsertAtCaret(const std::string& cp1251Text);
+  void ClearSuggestionSlots();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildControls();
+  void connectHandlers();
+  void FormCreate();
+  void Timer2Timer();
+  void FormClose();
+  void Memo1Change();
+  void Memo1KeyPress();
+  void Memo1KeyUp();
+  void Timer4Timer();
+  void AcceptSuggestion(int slot, std::size_t typedLength, const std::string& tail);
+  void Button3Click();
+  void Button17Click();
+  void CheckBox2Click();
+
+  /// Runs a handler; an error that escapes it is shown as the error report.
+  template <class Handler>
+  void guarded(Handler&& handler);
+  void showError(const QString& text);
+  /// Sets a label's text and sizes the label to it.
+  void setCaption(QLabel* label, const std::string& cp1251Text);
+  /// The window takes exactly the rectangle of its visible controls.
+  void fitToControls();
+
+  SiteSettings m_settings;
+  mirtal::CandidateModel* m_candidates = nullptr;
+  std::unique_ptr<mirtal::AppKeyState> m_keys;
+  std::array<QWidget*, 15> m_t9Panel{};
+  bool m_fitting = false;
+  bool m_centred = false;
+};

@@ -1,0 +1,15 @@
+#include <QApplication>
+#include <csignal>
+
+#include "app/Unit1.h"
+
+int main(int argc, char* argv[]) {
+  // A file size limit must fail the write, not kill the program with unsaved words.
+  std::signal(SIGXFSZ, SIG_IGN);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Mirtal"));
+  TForm1 form;
+  form.show();
+  app.exec();
+  return 0;
+}
