@@ -20,6 +20,7 @@
 #include "app/QtText.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
+#include "t9/T9.h"
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileIo.h"
 #include "wordbase/WordBase.h"
@@ -139,15 +140,14 @@ void TForm1::buildControls() {
   Edit4->setGeometry(608, 37, 241, 21);
   Button14 = button("Button14", 688, 61, 75, 25, ru("выбрать"));
   Button15 = button("Button15", 776, 61, 75, 25, ru("очистить"));
-  Button6 = button("Button6", 600, 125, 75, 25, ru("7 - ФХЦЧ"));
-  Button9 = button("Button9", 688, 125, 75, 25, ru("8 - ШЩЪЫ"));
-  Button12 = button("Button12", 776, 125, 75, 25, ru("9 - ЬЭЮЯ"));
-  Button5 = button("Button5", 600, 165, 75, 25, ru("4 - ИЙКЛ"));
-  Button8 = button("Button8", 688, 165, 75, 25, ru("5 - МНОП"));
-  Button11 = button("Button11", 776, 165, 75, 25, ru("6 - РСТУ"));
+  // The letter keys sit as on a computer's keypad: 7 8 9, then 4 5 6, then 1 2 3.
+  for (const T9LetterGroup& group : T9LetterGroups()) {
+    const int digit = group.digit - '0';
+    const int x = 600 + 88 * ((digit - 1) % 3);
+    const int y = digit >= 7 ? 125 : digit >= 4 ? 165 : 213;
+    *letterKey(group.digit) = button(group.buttonName.data(), x, y, 75, 25, toQ(group.caption));
+  }
   Button4 = button("Button4", 600, 213, 75, 25, QStringLiteral("1 - ."));
-  Button7 = button("Button7", 688, 213, 75, 25, ru("2 - АБВГ"));
-  Button10 = button("Button10", 776, 213, 75, 25, ru("3 - ДЕЖЗ"));
   Button13 = button("Button13", 600, 253, 75, 25, QStringLiteral("0 - ,"));
   ListBox1 = new QListView(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -198,6 +198,14 @@ void TForm1::connectHandlers() {
   connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
   connect(Button17, &QPushButton::clicked, this, [this] { guarded([this] { Button17Click(); }); });
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox2Click(); }); });
+  for (const T9LetterGroup& group : T9LetterGroups())
+    connect(*letterKey(group.digit), &QPushButton::clicked, this,
+            [this, &group] { guarded([this, &group] { LetterKeyClick(group); }); });
+  connect(Button4, &QPushButton::clicked, this, [this] { guarded([this] { Button4Click(); }); });
+  connect(Button13, &QPushButton::clicked, this, [this] { guarded([this] { Button13Click(); }); });
+  connect(Button14, &QPushButton::clicked, this, [this] { guarded([this] { Button14Click(); }); });
+  connect(Button15, &QPushButton::clicked, this, [this] { guarded([this] { Button15Click(); }); });
+  connect(ListBox1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { ListBox1DblClick(); }); });
   Timer2->start();
   Timer4->start();
 }
@@ -212,9 +220,13 @@ void TForm1::guarded(Handler&& handler) {
 }
 
 void TForm1::showError(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Mirtal"), text, QMessageBox::Ok, this);
-  box.setObjectName(QStringLiteral("ErrorReport"));
-  box.exec();
+  // Modal for the whole program, but without a nested event loop: the
+  // handler that failed has ended already.
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Mirtal"), text, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("ErrorReport"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
 }
 
 void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
@@ -382,4 +394,58 @@ void TForm1::CheckBox2Click() {
     for (QWidget* w : m_t9Panel) w->show();
   }
   fitToControls();
+}
+
+QPushButton** TForm1::letterKey(char digit) {
+  switch (digit) {
+    case '2': return &Button7;
+    case '3': return &Button10;
+    case '4': return &Button5;
+    case '5': return &Button8;
+    case '6': return &Button11;
+    case '7': return &Button6;
+    case '8': return &Button9;
+    default: return &Button12;
+  }
+}
+
+T9State TForm1::takeT9State() {
+  return T9State{fromQ(Label7->text()), m_candidates->takeItems(), fromQ(Edit4->text())};
+}
+
+void TForm1::putT9State(T9State&& state) {
+  Label7->setText(toQ(state.digits));
+  m_candidates->setItems(std::move(state.candidates));
+  Edit4->setText(toQ(state.choice));
+}
+
+void TForm1::LetterKeyClick(const T9LetterGroup& group) {
+  T9State state = takeT9State();
+  ApplyT9Key(state, group.digit, group.letters, *WordBase);
+  putT9State(std::move(state));
+}
+
+void TForm1::resetT9() {
+  T9State state = takeT9State();
+  ResetT9Entry(state);
+  putT9State(std::move(state));
+}
+
+void TForm1::Button4Click() { InsertAtCaret(". "); }
+
+void TForm1::Button13Click() { InsertAtCaret(", "); }
+
+void TForm1::Button14Click() {
+  InsertAtCaret(fromQ(Edit4->text()) + ' ');
+  resetT9();
+}
+
+void TForm1::Button15Click() { resetT9(); }
+
+void TForm1::ListBox1DblClick() {
+  const QModelIndexList selected = ListBox1->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;
+  const auto row = static_cast<std::size_t>(selected.front().row());
+  InsertAtCaret(m_candidates->items().at(row) + ' ');
+  resetT9();
 }

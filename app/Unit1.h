@@ -22,6 +22,8 @@ class BannerImage;
 class CandidateModel;
 class MemoBox;
 class WordBase;
+struct T9LetterGroup;
+struct T9State;
 }  // namespace mirtal
 
 class TForm1 : public QWidget {
@@ -82,6 +84,18 @@ class TForm1 : public QWidget {
   void Button3Click();
   void Button17Click();
   void CheckBox2Click();
+  /// The click of each of the eight letter keys; they differ only in their row.
+  void LetterKeyClick(const mirtal::T9LetterGroup& group);
+  void Button4Click();
+  void Button13Click();
+  void Button14Click();
+  void Button15Click();
+  void ListBox1DblClick();
+  QPushButton** letterKey(char digit);
+  // The T9 state lives in Label7, ListBox1 and Edit4; these move it out and back.
+  mirtal::T9State takeT9State();
+  void putT9State(mirtal::T9State&& state);
+  void resetT9();
 
   /// Runs a handler; an error that escapes it is shown as the error report.
   template <class Handler>

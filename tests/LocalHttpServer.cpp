@@ -170,8 +170,7 @@ HttpAnswer HttpAnswer::canned(int status, std::string body, Headers headers) {
 
 HttpAnswer HttpAnswer::redirectTo(std::string location, int status) {
   // A body, as real servers send one, so a client that follows must skip it.
-  HttpAnswer a = canned(status, "Moved to " + location + "\n", {{"Location", location}});
-  return a;
+  return canned(status, "Moved to " + location + "\n", {{"Location", location}});
 }
 
 HttpAnswer HttpAnswer::closeWithoutAnswer() {

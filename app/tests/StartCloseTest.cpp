@@ -1,0 +1,180 @@
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "WindowTest.h"
+#include "app/BannerImage.h"
+#include "app/MemoBox.h"
+#include "tests/TestText.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal::test;
+
+namespace {
+
+const std::string kInfoLine = "Mirtal програма для тех кто медленно печатает, адресс сайта http://127.0.0.1:9\r\n";
+
+// Runs a block with the effective user of "nobody", where file modes bind.
+class AsNobody {
+ public:
+  AsNobody() {
+    if (::geteuid() == 0) m_switched = ::seteuid(65534) == 0;
+  }
+  ~AsNobody() {
+    if (m_switched) (void)::seteuid(0);
+  }
+
+ private:
+  bool m_switched = false;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, StartsWithoutBaseAndCloseWritesAnEmptyOne) {
+  open();
+  EXPECT_EQ(utf8(form->windowTitle()), "Mirtal ver 1.3");
+  EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе");
+  EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
+  EXPECT_EQ(fileBytes("bd.txt"), "<missing>");
+  ASSERT_TRUE(close());
+  EXPECT_EQ(fileBytes("bd.txt"), "");
+}
+
+TEST_F(WindowTest, StartsWithBaseShowingItsCount) {
+  writeBytes("info.txt", "something else entirely");
+  open("кот\r\nпёс\r\nдом\r\n");
+  EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 3");
+  EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
+  ASSERT_TRUE(close());
+  EXPECT_EQ(fileBytes("bd.txt"), w("дом\r\nкот\r\nпёс\r\n"));
+}
+
+TEST_F(WindowTest, LayoutAtStart) {
+  open();
+  struct Case {
+    const char* name;
+    const char* text;
+    bool visible;
+  } cases[] = {
+      {"Label1", "колличество слов в базе", true},
+      {"Label4", "http://127.0.0.1:9", true},
+      {"Label2", "Обнаружено обновление", false},
+      {"Label12", "CTRL+1", true},
+      {"Label19", "CTRL+6", true},
+      {"Label3", "", true},
+      {"Label16", "", true},
+      {"CheckBox1", "выбрать первое слово пробелом", true},
+      {"CheckBox2", "T9", true},
+      {"Button1", "Сохранить текст", true},
+      {"Button2", "Запомнить новые слова из текста", true},
+      {"Button17", "скопировать весь текст в память", true},
+      {"Button3", "Очистить", true},
+      {"Button7", "2 - АБВГ", false},
+      {"Button12", "9 - ЬЭЮЯ", false},
+      {"Button14", "выбрать", false},
+      {"Button15", "очистить", false},
+      {"Label6", "искомое слово", false},
+      {"Label23", "https://ads.mirtal.example/click", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = child(c.name);
+    ASSERT_NE(w, nullptr);
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    EXPECT_EQ(utf8(text), c.text);
+    EXPECT_EQ(w->isVisible(), c.visible);
+  }
+  for (const char* name : {"Memo1", "Edit4", "ListBox1", "Image1", "Label7", "Label8"}) EXPECT_NE(child(name), nullptr);
+  EXPECT_EQ(form->objectName(), "Form1");
+  EXPECT_EQ(form->Label4->x(), 496);
+  EXPECT_EQ(form->Label2->x(), 476);
+  // The window fits its visible controls: the text box and the banner set its right edge.
+  EXPECT_EQ(form->Image1->geometry().right() + 1, 595);
+  EXPECT_GE(form->width(), 595);
+  EXPECT_LE(form->width(), form->Label4->geometry().right() + 1 > 595 ? form->Label4->geometry().right() + 1 : 595);
+  EXPECT_EQ(form->height(), form->Image1->geometry().bottom() + 1);
+  EXPECT_FALSE(form->CheckBox1->isChecked());
+  EXPECT_FALSE(form->CheckBox2->isChecked());
+}
+
+TEST_F(WindowTest, FocusStartsOnLearningAndMovesToTheTextAfterASecond) {
+  open();
+  EXPECT_TRUE(form->Button2->hasFocus());
+  EXPECT_TRUE(form->Timer2->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Memo1->hasFocus(); }, 2000));
+  EXPECT_FALSE(form->Timer2->isActive());
+  form->Button1->setFocus();
+  QTest::qWait(1200);
+  EXPECT_TRUE(form->Button1->hasFocus());  // Timer2 ticked once only
+}
+
+TEST_F(WindowTest, TabOrderFollowsTheLayout) {
+  open();
+  std::vector<std::string> order;
+  QWidget* w = form->Button2;
+  for (int i = 0; i < 7; ++i) {
+    order.push_back(w->objectName().toStdString());
+    w = w->nextInFocusChain();
+    while (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || w->parentWidget() != form.get()) w = w->nextInFocusChain();
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Button2", "Memo1", "Button1", "Button3", "Button17", "CheckBox1", "CheckBox2"}));
+}
+
+TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
+  writeBytes("bd.txt", w("слово\r\n"));
+  ::chmod("bd.txt", 0444);
+  open();
+  form->WordBase->add(w("новое"));
+  QTimer::singleShot(0, [] {});
+  std::string report;
+  QTimer::singleShot(50, [&] { report = takeErrorReport(); });
+  EXPECT_FALSE(close());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !report.empty(); }, 3000));
+  EXPECT_EQ(report.rfind("Cannot create file \"" + (dir.path() / "bd.txt").string() + "\". ", 0), 0u) << report;
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(fileBytes("bd.txt"), w("слово\r\n"));
+  EXPECT_EQ(form->WordBase->count(), 2u);
+  ::chmod("bd.txt", 0644);
+  ASSERT_TRUE(close());
+  EXPECT_EQ(fileBytes("bd.txt"), w("новое\r\nслово\r\n"));
+}
+
+TEST_F(WindowTest, ABaseThatCannotBeReadAtStartIsNeverWrittenOver) {
+  writeBytes("bd.txt", w("старое\r\n"));
+  ::chmod("bd.txt", 0200);
+  ::chmod(dir.path().c_str(), 0777);
+  {
+    AsNobody nobody;
+    if (::faccessat(AT_FDCWD, "bd.txt", R_OK, AT_EACCESS) == 0) GTEST_SKIP() << "cannot make a file unreadable here";
+    open();
+    const std::string report = takeErrorReport();
+    EXPECT_EQ(report.rfind("Cannot open file \"" + (dir.path() / "bd.txt").string() + "\". Permission denied", 0), 0u)
+        << report;
+    EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе");
+    QTimer::singleShot(50, [&] { takeErrorReport(); });
+    EXPECT_FALSE(close());
+    form->hide();
+  }
+  ::chmod("bd.txt", 0600);
+  EXPECT_EQ(fileBytes("bd.txt"), w("старое\r\n"));
+}
+
+TEST_F(WindowTest, AnInfoFileThatCannotBeWrittenIsReportedAndTheBaseStillLoads) {
+  writeBytes("info.txt", "old");
+  ::chmod("info.txt", 0444);
+  open("раз\r\nдва\r\n");
+  const std::string report = takeErrorReport();
+  EXPECT_EQ(report.rfind("Cannot create file \"" + (dir.path() / "info.txt").string() + "\"", 0), 0u) << report;
+  EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
+  EXPECT_EQ(fileBytes("info.txt"), "old");
+}

@@ -1,0 +1,123 @@
+#include "WindowTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "app/MemoBox.h"
+#include "tests/TestText.h"
+
+namespace mirtal::test {
+
+std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+SiteSettings WindowTest::testSettings() {
+  SiteSettings s = DefaultSiteSettings();
+  // Nothing listens on port 9 of the loopback: the update check ends at once.
+  s.siteAddress = "http://127.0.0.1:9";
+  s.bannerBrowserPaths.clear();
+  return s;
+}
+
+TForm1& WindowTest::open(std::optional<std::string> bdTxtUtf8, SiteSettings settings) {
+  if (bdTxtUtf8) writeBytes("bd.txt", w(*bdTxtUtf8));
+  form = std::make_unique<TForm1>(settings);
+  form->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  return *form;
+}
+
+bool WindowTest::close() {
+  form->close();
+  return !form->isVisible();
+}
+
+void WindowTest::TearDown() {
+  if (form && form->isVisible()) {
+    // Let the window go without its close-time save failing the next test.
+    form->hide();
+  }
+  form.reset();
+}
+
+void WindowTest::press(Qt::Key k, Qt::KeyboardModifiers mods, QWidget* target, const QString& text) {
+  QTest::sendKeyEvent(QTest::Press, target ? target : static_cast<QWidget*>(form->Memo1), k, text, mods);
+}
+
+void WindowTest::release(Qt::Key k, Qt::KeyboardModifiers mods, QWidget* target, const QString& text) {
+  QTest::sendKeyEvent(QTest::Release, target ? target : static_cast<QWidget*>(form->Memo1), k, text, mods);
+}
+
+void WindowTest::key(Qt::Key k, Qt::KeyboardModifiers mods, QWidget* target, const QString& text) {
+  press(k, mods, target, text);
+  release(k, mods, target, text);
+}
+
+void WindowTest::type(const QString& text) {
+  for (QChar c : text) {
+    if (c == u'\n') {
+      key(Qt::Key_Return, Qt::NoModifier, nullptr, QStringLiteral("\r"));
+    } else if (c == u' ') {
+      key(Qt::Key_Space, Qt::NoModifier, nullptr, QStringLiteral(" "));
+    } else {
+      const char16_t upper = c.toUpper().unicode();
+      key(static_cast<Qt::Key>(upper), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, nullptr, QString(c));
+    }
+  }
+}
+
+void WindowTest::click(const char* name) {
+  auto* b = child<QAbstractButton>(name);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->isVisible()) << name;
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+std::vector<std::string> WindowTest::slotTexts() const {
+  std::vector<std::string> out;
+  for (QLabel* l : form->SuggestionSlots()) out.push_back(utf8(l->text()));
+  return out;
+}
+
+std::string WindowTest::memoText() const { return utf8(form->Memo1->toPlainText()); }
+
+std::string WindowTest::currentWord() const { return u8(form->CurrentWord()); }
+
+std::string WindowTest::takeErrorReport(int timeoutMs) {
+  QWidget* modal = nullptr;
+  (void)QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, timeoutMs);
+  auto* box = qobject_cast<QMessageBox*>(modal);
+  if (!box) {
+    ADD_FAILURE() << "no error report";
+    return {};
+  }
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(utf8(box->windowTitle()), "Mirtal");
+  const std::string text = utf8(box->text());
+  box->done(QMessageBox::Ok);
+  return text;
+}
+
+void WindowTest::answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action) {
+  QTimer timer;
+  bool answered = false;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer.stop();
+      answered = true;
+      answer(modal);
+    }
+  });
+  timer.start();
+  action();
+  timer.stop();
+  if (!answered) ADD_FAILURE() << "no dialog came up";
+}
+
+}  // namespace mirtal::test

@@ -1,0 +1,67 @@
+#pragma once
+// Shared fixture of the window's tests: a real TForm1 on the offscreen
+// platform, in a temporary current folder, driven by real key and mouse events.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Unit1.h"
+#include "tests/TempDir.h"
+
+namespace mirtal::test {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  /// Creates and shows the window in the temporary folder; `bdTxt` in UTF-8
+  /// is written first as Windows-1251 when given.
+  TForm1& open(std::optional<std::string> bdTxtUtf8 = std::nullopt, SiteSettings settings = testSettings());
+  /// Closes the window through a real close request; false when it stayed open.
+  bool close();
+  static SiteSettings testSettings();
+
+  template <class T = QWidget>
+  T* child(const char* name) const {
+    T* w = form->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  /// Types text into Memo1 key by key ("\n" is Enter), each key pressed and released.
+  void type(const QString& text);
+  void type(const char* utf8) { type(QString::fromUtf8(utf8)); }
+  /// Presses and releases one key with modifiers on a widget (Memo1 by default).
+  void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr,
+           const QString& text = {});
+  void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr,
+             const QString& text = {});
+  void release(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr,
+               const QString& text = {});
+  void click(const char* name);
+
+  /// The six slots' texts, slot 1 first, in UTF-8.
+  std::vector<std::string> slotTexts() const;
+  std::string memoText() const;  // UTF-8, lines joined by "\n"
+  std::string currentWord() const;
+
+  /// Waits for the error report, returns its text and closes it. Fails the test
+  /// when none comes within the time.
+  std::string takeErrorReport(int timeoutMs = 3000);
+  /// Runs `action` while answering the next modal dialog with `answer`.
+  void answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action);
+
+  TempCwd dir;
+  std::unique_ptr<TForm1> form;
+};
+
+std::string utf8(const QString& s);
+
+}  // namespace mirtal::test

@@ -1,0 +1,202 @@
+// The update check: the order of its steps, and the whole check against a
+// real HTTP server on 127.0.0.1.
+
+#include "site/UpdateCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/LocalHttpServer.h"
+
+namespace mirtal {
+namespace {
+
+using namespace std::chrono_literals;
+using test::HttpAnswer;
+using test::LocalHttpServer;
+using Clock = std::chrono::steady_clock;
+
+TEST(VersionFileAddressTest, PutsTheVersionIntoTheMarkerPath) {
+  struct Case {
+    const char* site;
+    const char* version;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"http://mirtal.example", "1.3", "http://mirtal.example/new/soft/kelvra/1.3.txt"},
+      {"http://mirtal.example", "1.2.0.0", "http://mirtal.example/new/soft/kelvra/1.2.0.0.txt"},
+      {"https://127.0.0.1:8080", "2", "https://127.0.0.1:8080/new/soft/kelvra/2.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.version);
+    EXPECT_EQ(VersionFileAddress(c.site, c.version), c.expected);
+  }
+}
+
+// ---- the steps, with a fake network and clock ----
+
+// What a fake probe does for one address.
+enum class Reply { Yes, No, Throw };
+
+struct FakeNetwork {
+  Reply site = Reply::No;
+  Reply marker = Reply::No;
+  bool pauseThrows = false;
+  std::vector<std::string> calls;
+
+  bool probe(const std::string& address) {
+    calls.push_back("probe " + address);
+    const Reply r = address == "http://s" ? site : marker;
+    if (r == Reply::Throw) throw std::runtime_error("no network");
+    return r == Reply::Yes;
+  }
+  void pause(std::chrono::milliseconds d) {
+    calls.push_back("pause " + std::to_string(d.count()));
+    if (pauseThrows) throw std::runtime_error("interrupted");
+  }
+};
+
+TEST(RunUpdateCheckTest, StepsInOrder) {
+  const std::string site = "probe http://s";
+  const std::string marker = "probe http://s/new/soft/kelvra/1.3.txt";
+  const std::string pause = "pause 1000";
+  struct Case {
+    const char* name;
+    Reply site, marker;
+    bool pauseThrows;
+    std::vector<std::string> calls;
+    bool done, showNotice;
+  };
+  const Case cases[] = {
+      {"site down", Reply::No, Reply::Yes, false, {site}, false, false},
+      {"site probe throws", Reply::Throw, Reply::Yes, false, {site}, false, false},
+      {"marker there", Reply::Yes, Reply::Yes, false, {site, pause, marker}, true, false},
+      {"marker gone", Reply::Yes, Reply::No, false, {site, pause, marker}, true, true},
+      {"marker probe throws", Reply::Yes, Reply::Throw, false, {site, pause, marker}, true, true},
+      {"pause throws", Reply::Yes, Reply::No, true, {site, pause, marker}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeNetwork net{c.site, c.marker, c.pauseThrows, {}};
+    const UpdateCheckResult r = RunUpdateCheck(
+        "http://s", "1.3", [&](const std::string& a) { return net.probe(a); },
+        [&](std::chrono::milliseconds d) { net.pause(d); });
+    EXPECT_EQ(net.calls, c.calls);
+    EXPECT_EQ(r.done, c.done);
+    EXPECT_EQ(r.showNotice, c.showNotice);
+  }
+}
+
+// ---- against a real server ----
+
+// The probe uses the environment's proxy; a developer's proxy must not
+// stand between these tests and their local server.
+class ScopedNoProxy {
+ public:
+  ScopedNoProxy() {
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+      const char* old = std::getenv(name);
+      m_old.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name, "127.0.0.1,localhost", 1);
+    }
+  }
+  ~ScopedNoProxy() {
+    for (const auto& [name, value] : m_old) {
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+  }
+  ScopedNoProxy(const ScopedNoProxy&) = delete;
+  ScopedNoProxy& operator=(const ScopedNoProxy&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> m_old;
+};
+
+class UpdateCheckServerTest : public ::testing::Test {
+ protected:
+  ScopedNoProxy m_noProxy;
+};
+
+TEST_F(UpdateCheckServerTest, UnreachableSiteIsNotChecked) {
+  test::RefusingPort port;
+  int probes = 0;
+  const UpdateCheckResult r = RunUpdateCheck(port.address(), "1.3", [&](const std::string& a) {
+    ++probes;
+    return UrlAnswers200(a);
+  });
+  EXPECT_FALSE(r.done);
+  EXPECT_FALSE(r.showNotice);
+  EXPECT_EQ(probes, 1);
+}
+
+TEST_F(UpdateCheckServerTest, OutcomeFollowsTheSiteAndTheMarker) {
+  const char* markerPath = "/new/soft/kelvra/1.3.txt";
+  struct Case {
+    const char* name;
+    HttpAnswer site;
+    std::optional<HttpAnswer> marker;  // none: the server's 404
+    bool done, showNotice;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {"site 503", HttpAnswer::canned(503), HttpAnswer::canned(200), false, false, 1},
+      {"site drops the connection", HttpAnswer::closeWithoutAnswer(), HttpAnswer::canned(200), false,
+       false, 1},
+      {"marker there", HttpAnswer::canned(200, "site\n"), HttpAnswer::canned(200, "1.3\n"), true, false,
+       2},
+      {"marker missing", HttpAnswer::canned(200, "site\n"), std::nullopt, true, true, 2},
+      {"marker connection fails", HttpAnswer::canned(200, "site\n"), HttpAnswer::closeWithoutAnswer(),
+       true, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalHttpServer server;
+    server.on("/", c.site);
+    if (c.marker) server.on(markerPath, *c.marker);
+
+    // Nothing but the defaults: the real probe and the real pause.
+    const UpdateCheckResult r = RunUpdateCheck(server.address(), "1.3");
+    EXPECT_EQ(r.done, c.done);
+    EXPECT_EQ(r.showNotice, c.showNotice);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), c.requests);
+    EXPECT_EQ(requests[0].target, "/");
+    if (c.requests > 1) {
+      EXPECT_EQ(requests[1].target, markerPath);
+    }
+    for (const auto& req : requests) EXPECT_EQ(req.method, "GET");
+  }
+}
+
+TEST_F(UpdateCheckServerTest, MarkerRequestComesAPauseAfterTheSiteAnswered) {
+  LocalHttpServer server;
+  server.on("/", HttpAnswer::canned(200, "site\n"));
+  server.on("/new/soft/kelvra/1.3.txt", HttpAnswer::canned(200, "1.3\n"));
+
+  std::vector<Clock::time_point> returned;
+  const UpdateCheckResult r = RunUpdateCheck(server.address(), "1.3", [&](const std::string& a) {
+    const bool answer = UrlAnswers200(a);
+    returned.push_back(Clock::now());
+    return answer;
+  });
+  EXPECT_TRUE(r.done);
+  EXPECT_FALSE(r.showNotice);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(returned.size(), 2u);
+  EXPECT_GE(requests[1].arrived - returned[0], kUpdateCheckPause);
+}
+
+}  // namespace
+}  // namespace mirtal
