@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMouseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,11 +19,15 @@
 #include "app/BannerImage.h"
 #include "app/CandidateList.h"
 #include "app/KeyState.h"
+#include "app/Launcher.h"
 #include "app/MemoBox.h"
 #include "app/QtText.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
+#include "site/Banner.h"
+#include "site/UpdateCheck.h"
 #include "t9/T9.h"
+#include "wordbase/Learning.h"
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileIo.h"
 #include "wordbase/WordBase.h"
@@ -54,6 +61,7 @@ QFont slotFont() {
 TForm1::TForm1(const SiteSettings& settings, QWidget* parent) : QWidget(parent), m_settings(settings) {
   setObjectName(QStringLiteral("Form1"));
   m_keys = std::make_unique<AppKeyState>();
+  m_launcher = std::make_unique<Launcher>();
   buildControls();
   connectHandlers();
   FormCreate();
@@ -92,6 +100,7 @@ void TForm1::buildControls() {
   red.setColor(QPalette::WindowText, Qt::red);
   Label2->setPalette(red);
   Label2->hide();
+  Label4->setMouseTracking(true);
 
   Label12 = label("Label12", 8, 29, QStringLiteral("CTRL+1"));
   Label13 = label("Label13", 8, 53, QStringLiteral("CTRL+2"));
@@ -178,6 +187,15 @@ void TForm1::buildControls() {
   Timer4->setObjectName(QStringLiteral("Timer4"));
   Timer4->setInterval(500);
 
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+  // Qt's own dialog where there is no desktop to supply one (and in tests).
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+
   // Tab order: Button2, Memo1, Button1, Button3, the panel, Button17, CheckBox1, CheckBox2.
   const QList<QWidget*> order = {Button2,  Memo1,    Button1,  Button3,  Edit4,   Button14,
                                  Button15, Button6,  Button9,  Button12, Button5, Button8,
@@ -195,6 +213,9 @@ void TForm1::connectHandlers() {
   connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
   connect(Timer4, &QTimer::timeout, this, [this] { guarded([this] { Timer4Timer(); }); });
   connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { guarded([this] { Memo1Change(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+  connect(Image1, &BannerImage::clicked, this, [this] { guarded([this] { Image1Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
   connect(Button17, &QPushButton::clicked, this, [this] { guarded([this] { Button17Click(); }); });
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox2Click(); }); });
@@ -255,6 +276,14 @@ void TForm1::fitToControls() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label4 || watched == Label2) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      guarded([&] { watched == Label4 ? Label4Click() : Label2Click(); });
+    else if (watched == Label4 && event->type() == QEvent::MouseMove)
+      Label4MouseMove();
+    else if (watched == Label4 && event->type() == QEvent::Leave)
+      Label4MouseLeave();
+  }
   if (watched == Memo1) {
     if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
       guarded([this] { Memo1KeyPress(); });
@@ -374,6 +403,60 @@ void TForm1::InsertAtCaret(const std::string& cp1251Text) { Memo1->insertAtCaret
 
 void TForm1::ClearSuggestionSlots() {
   for (QLabel* slot : SuggestionSlots()) setCaption(slot, {});
+}
+
+void TForm1::setLauncher(std::unique_ptr<Launcher> launcher) { m_launcher = std::move(launcher); }
+
+void TForm1::runPendingUpdateCheck() {
+  if (UpdateCheckDone) return;
+  // Blocks the window on purpose: nothing may change the text meanwhile.
+  const UpdateCheckResult result = RunUpdateCheck(m_settings.siteAddress, AppVersion);
+  if (result.showNotice) Label2->show();
+  if (result.done) UpdateCheckDone = true;
+  fitToControls();
+}
+
+void TForm1::Button2Click() {
+  runPendingUpdateCheck();
+  LearnWords(*WordBase, Memo1->wholeText());
+  setCaption(Label1, WordCountText(*WordBase));
+  WordBase->save("bd.txt");
+}
+
+void TForm1::Button1Click() {
+  runPendingUpdateCheck();
+  SaveDialog1->selectFile(m_savedName);
+  if (SaveDialog1->exec() != QDialog::Accepted) return;
+  const QStringList chosen = SaveDialog1->selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return;
+  m_savedName = chosen.front();
+  const std::filesystem::path file(QFile::encodeName(m_savedName + QStringLiteral(".txt")).toStdString());
+  writeWholeFile(file, Memo1->wholeText());
+}
+
+void TForm1::OpenSiteAddress() { m_launcher->openAddress(toQ(m_settings.siteAddress)); }
+
+void TForm1::Label4Click() { OpenSiteAddress(); }
+
+void TForm1::Label2Click() { OpenSiteAddress(); }
+
+void TForm1::Label4MouseMove() {
+  // The colour of an active window's title bar, as the desktop's palette gives it.
+  QPalette p = Label4->palette();
+  p.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::Highlight));
+  Label4->setPalette(p);
+}
+
+void TForm1::Label4MouseLeave() {
+  QPalette p = Label4->palette();
+  p.setColor(QPalette::WindowText, Qt::black);
+  Label4->setPalette(p);
+}
+
+void TForm1::Image1Click() {
+  const auto browser = FirstExistingBrowser(m_settings.bannerBrowserPaths);
+  if (!browser) return;
+  m_launcher->startProgram(QFile::decodeName(browser->c_str()), {Label23->text()});
 }
 
 void TForm1::Button3Click() { Memo1->clearSilently(); }

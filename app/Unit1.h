@@ -10,6 +10,7 @@
 #include "site/SiteSettings.h"
 
 class QCheckBox;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -20,6 +21,7 @@ namespace mirtal {
 class AppKeyState;
 class BannerImage;
 class CandidateModel;
+class Launcher;
 class MemoBox;
 class WordBase;
 struct T9LetterGroup;
@@ -46,6 +48,7 @@ class TForm1 : public QWidget {
   QListView* ListBox1;
   mirtal::BannerImage* Image1;
   QTimer *Timer2, *Timer4;
+  QFileDialog* SaveDialog1;
 
   // Program-wide values.
   std::string AppVersion;
@@ -54,6 +57,8 @@ class TForm1 : public QWidget {
 
   const SiteSettings& settings() const { return m_settings; }
   mirtal::CandidateModel* candidates() const { return m_candidates; }
+  /// Puts another launcher of browsers and programs in place (tests record with one).
+  void setLauncher(std::unique_ptr<mirtal::Launcher> launcher);
 
   /// The six slot labels, slot 1 first.
   std::array<QLabel*, 6> SuggestionSlots() const;
@@ -81,6 +86,8 @@ class TForm1 : public QWidget {
   void Memo1KeyUp();
   void Timer4Timer();
   void AcceptSuggestion(int slot, std::size_t typedLength, const std::string& tail);
+  void Button1Click();
+  void Button2Click();
   void Button3Click();
   void Button17Click();
   void CheckBox2Click();
@@ -96,6 +103,14 @@ class TForm1 : public QWidget {
   mirtal::T9State takeT9State();
   void putT9State(mirtal::T9State&& state);
   void resetT9();
+  /// The update check, while it has not reached the site yet in this run.
+  void runPendingUpdateCheck();
+  void OpenSiteAddress();
+  void Label4Click();
+  void Label2Click();
+  void Label4MouseMove();
+  void Label4MouseLeave();
+  void Image1Click();
 
   /// Runs a handler; an error that escapes it is shown as the error report.
   template <class Handler>
@@ -109,6 +124,8 @@ class TForm1 : public QWidget {
   SiteSettings m_settings;
   mirtal::CandidateModel* m_candidates = nullptr;
   std::unique_ptr<mirtal::AppKeyState> m_keys;
+  std::unique_ptr<mirtal::Launcher> m_launcher;
+  QString m_savedName;  // the full path chosen at the last confirmed save
   std::array<QWidget*, 15> m_t9Panel{};
   bool m_fitting = false;
   bool m_centred = false;

@@ -1,0 +1,140 @@
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include "WindowTest.h"
+#include "app/MemoBox.h"
+#include "tests/LocalHttpServer.h"
+#include "tests/TestText.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal::test;
+
+namespace {
+
+class Learning : public WindowTest {
+ protected:
+  void setText(const char* utf8Text) { form->Memo1->setPlainText(QString::fromUtf8(utf8Text)); }
+  std::vector<std::string> base() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < form->WordBase->count(); ++i) out.push_back(u8(form->WordBase->at(i)));
+    return out;
+  }
+  SiteSettings siteAt(const LocalHttpServer& server) {
+    SiteSettings s = testSettings();
+    s.siteAddress = server.address();
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST_F(Learning, LearnsTheNewWordsShowsTheCountAndWritesTheBase) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> base;
+  } cases[] = {
+      {"Привет, мир!", {"мир", "Москва", "привет"}},
+      {"Привет , мир", {"мир", "Москва", "привет"}},
+      {"кто-то (да) «нет» т.е. ура!!! 5.", {"«нет»", "(да)", "5", "кто-то", "Москва", "те", "ура"}},
+      {"Иван москва МОСКВА", {"иван", "Москва"}},
+      {"раз,\nдва\tтри", {"два\tтри", "Москва", "раз"}},  // a line break separates, a tab does not
+      {"?!...", {"Москва"}},
+      {"", {"Москва"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeBytes("bd.txt", w("Москва\r\n"));
+    open();
+    setText(c.text);
+    click("Button2");
+    EXPECT_EQ(base(), c.base);
+    EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе " + std::to_string(c.base.size()));
+    std::string expected;
+    for (const auto& word : c.base) expected += word + "\r\n";
+    EXPECT_EQ(fileBytes("bd.txt"), w(expected));
+    click("Button2");  // the same text again adds nothing
+    EXPECT_EQ(base().size(), c.base.size());
+    form->hide();
+    form.reset();
+  }
+}
+
+TEST_F(Learning, ABaseThatCannotBeWrittenKeepsTheWordsInMemoryAndTheCountShown) {
+  open();
+  ::mkdir("bd.txt", 0755);  // a folder where the file should go
+  setText("новое слово");
+  click("Button2");
+  const std::string report = takeErrorReport();
+  EXPECT_EQ(report.rfind("Cannot create file \"" + (dir.path() / "bd.txt").string() + "\"", 0), 0u) << report;
+  EXPECT_EQ(base(), (std::vector<std::string>{"новое", "слово"}));
+  EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
+  ::rmdir("bd.txt");
+  click("Button2");
+  EXPECT_EQ(fileBytes("bd.txt"), w("новое\r\nслово\r\n"));
+}
+
+TEST_F(Learning, TwoCopiesInOneFolderLoseNoneOfEachOthersWords) {
+  for (bool firstClosesFirst : {true, false}) {
+    SCOPED_TRACE(firstClosesFirst);
+    writeBytes("bd.txt", w("общее\r\n"));
+    auto a = std::make_unique<TForm1>(testSettings());
+    auto b = std::make_unique<TForm1>(testSettings());
+    a->Memo1->setPlainText(QString::fromUtf8("первое"));
+    b->Memo1->setPlainText(QString::fromUtf8("второе"));
+    QTest::mouseClick(a->Button2, Qt::LeftButton);
+    QTest::mouseClick(b->Button2, Qt::LeftButton);
+    if (firstClosesFirst) {
+      EXPECT_TRUE(a->close());
+      EXPECT_TRUE(b->close());
+    } else {
+      EXPECT_TRUE(b->close());
+      EXPECT_TRUE(a->close());
+    }
+    EXPECT_EQ(fileBytes("bd.txt"), w("второе\r\nобщее\r\nпервое\r\n"));
+  }
+}
+
+TEST_F(Learning, AnUnreachableSiteIsAskedAgainAtEveryClick) {
+  LocalHttpServer server;
+  server.on("/", HttpAnswer::canned(503));
+  open(std::nullopt, siteAt(server));
+  click("Button2");
+  click("Button2");
+  EXPECT_EQ(server.requestCount(), 2u);
+  EXPECT_FALSE(form->UpdateCheckDone);
+  EXPECT_FALSE(form->Label2->isVisible());
+}
+
+TEST_F(Learning, AMissingMarkerShowsTheNoticeOnceAndTheCheckIsNotRepeated) {
+  LocalHttpServer server;
+  server.on("/", HttpAnswer::canned(200));
+  server.on("/new/soft/kelvra/1.3.txt", HttpAnswer::canned(404));
+  open(std::nullopt, siteAt(server));
+  setText("слово");
+  QElapsedTimer clock;
+  clock.start();
+  click("Button2");
+  EXPECT_GE(clock.elapsed(), 1000);  // learning waited for the check
+  EXPECT_EQ(base(), (std::vector<std::string>{"слово"}));
+  EXPECT_TRUE(form->UpdateCheckDone);
+  EXPECT_TRUE(form->Label2->isVisible());
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/new/soft/kelvra/1.3.txt");
+  EXPECT_EQ(requests[1].userAgent, "InetURL:/1.0");
+  click("Button2");
+  EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(Learning, APresentMarkerShowsNothing) {
+  LocalHttpServer server;
+  server.on("/", HttpAnswer::canned(200));
+  server.on("/new/soft/kelvra/1.3.txt", HttpAnswer::canned(200, "1.3"));
+  open(std::nullopt, siteAt(server));
+  click("Button2");
+  EXPECT_TRUE(form->UpdateCheckDone);
+  EXPECT_FALSE(form->Label2->isVisible());
+}

@@ -1,0 +1,221 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include "app/BannerImage.h"
+#include <QTest>
+
+#include "WindowTest.h"
+#include "app/Launcher.h"
+#include "app/MemoBox.h"
+#include "tests/LocalHttpServer.h"
+#include "tests/TestText.h"
+
+using namespace mirtal::test;
+
+namespace {
+
+class TextCommands : public WindowTest {
+ protected:
+  // Clicks "Сохранить текст" and answers the dialog with a name, or cancels it
+  // when the name is empty; gives the name the dialog offered.
+  std::string save(const std::string& name) {
+    std::string offered;
+    answeringModal(
+        [&](QWidget* modal) {
+          auto* dialog = qobject_cast<QFileDialog*>(modal);
+          ASSERT_NE(dialog, nullptr);
+          const QStringList current = dialog->selectedFiles();
+          offered = current.isEmpty() ? std::string() : utf8(current.front());
+          if (name.empty()) {
+            dialog->reject();
+          } else {
+            // As a user does: type the name into the dialog and press Enter.
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(name));
+            QTest::keyClick(edit, Qt::Key_Return);
+          }
+        },
+        [&] { click("Button1"); });
+    return offered;
+  }
+  std::string path(const char* file) const { return (dir.path() / file).string(); }
+};
+
+struct Opened {
+  std::vector<QString> addresses;
+  std::vector<std::pair<QString, QStringList>> programs;
+};
+
+class RecordingLauncher : public mirtal::Launcher {
+ public:
+  explicit RecordingLauncher(Opened& opened) : m_opened(opened) {}
+  void openAddress(const QString& address) override { m_opened.addresses.push_back(address); }
+  void startProgram(const QString& program, const QStringList& args) override {
+    m_opened.programs.emplace_back(program, args);
+  }
+
+ private:
+  Opened& m_opened;
+};
+
+}  // namespace
+
+TEST_F(TextCommands, SaveAppendsTxtAndWritesTheExactBytes) {
+  open();
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"a\nb", "brief", "brief.txt", "a\r\nb"},
+      {"a\nb\n", "brief", "brief.txt", "a\r\nb\r\n"},  // the second save replaces the first
+      {"", "empty", "empty.txt", ""},
+      {"Привет", "brief.txt", "brief.txt.txt", w("Привет")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Memo1->setPlainText(QString::fromUtf8(c.text));
+    save(path(c.name));
+    EXPECT_EQ(fileBytes(c.file), c.bytes);
+  }
+}
+
+TEST_F(TextCommands, AWrappedLineIsSavedAsOneLine) {
+  open();
+  const QString line = QString::fromUtf8("слово ").repeated(60);
+  form->Memo1->setPlainText(line);
+  ASSERT_GT(form->Memo1->document()->lastBlock().layout()->lineCount(), 1);
+  save(path("long"));
+  EXPECT_EQ(fileBytes("long.txt"), w(utf8(line)));
+}
+
+TEST_F(TextCommands, TheDialogOffersTheLastNameAndACancelWritesNothing) {
+  open();
+  form->Memo1->setPlainText(QStringLiteral("first"));
+  save(path("note"));
+  form->Memo1->setPlainText(QStringLiteral("second"));
+  EXPECT_EQ(save(""), path("note"));
+  EXPECT_EQ(fileBytes("note.txt"), "first");
+  EXPECT_EQ(save(""), path("note"));  // a cancel does not change the name kept
+}
+
+TEST_F(TextCommands, AFileThatCannotBeCreatedIsReportedAndNothingChanges) {
+  open();
+  form->Memo1->setPlainText(QStringLiteral("text"));
+  save(path("missing-folder/x"));
+  const std::string report = takeErrorReport();
+  EXPECT_EQ(report, "Cannot create file \"" + path("missing-folder/x.txt") + "\". No such file or directory");
+  EXPECT_EQ(memoText(), "text");
+}
+
+TEST_F(TextCommands, TheFirstSaveWaitsForTheUpdateCheck) {
+  LocalHttpServer server;
+  server.on("/", HttpAnswer::canned(200));
+  server.on("/new/soft/kelvra/1.3.txt", HttpAnswer::canned(200));
+  SiteSettings settings = testSettings();
+  settings.siteAddress = server.address();
+  open(std::nullopt, settings);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 dialogAfter = -1;
+  answeringModal(
+      [&](QWidget* modal) {
+        dialogAfter = clock.elapsed();
+        static_cast<QDialog*>(modal)->reject();
+      },
+      [&] { click("Button1"); });
+  EXPECT_GE(dialogAfter, 1000);
+  EXPECT_EQ(server.requestCount(), 2u);
+  EXPECT_TRUE(form->UpdateCheckDone);
+  save("");
+  EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(TextCommands, CopyPutsTheWholeTextOnTheClipboardAndLeavesItSelected) {
+  open();
+  type("раз\nдва");
+  form->Button17->setFocus();
+  click("Button17");
+  EXPECT_EQ(utf8(QApplication::clipboard()->text()), "раз\nдва");
+  EXPECT_EQ(utf8(form->Memo1->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')), "раз\nдва");
+  EXPECT_TRUE(form->Button17->hasFocus());
+}
+
+TEST_F(TextCommands, ClearKeepsTheCurrentWordAndSlotsUntilTheNextEdit) {
+  open("дом\r\nдорога\r\n");
+  type("до");
+  ASSERT_EQ(slotTexts()[0], "дом");
+  click("Button3");
+  EXPECT_EQ(memoText(), "");
+  EXPECT_EQ(currentWord(), "до");
+  EXPECT_EQ(slotTexts()[0], "дом");
+  click("Button3");
+  EXPECT_EQ(currentWord(), "до");
+  type("д");
+  EXPECT_EQ(currentWord(), "д");
+  EXPECT_EQ(slotTexts()[0], "дом");
+}
+
+TEST_F(TextCommands, SiteLinkAndNoticeOpenTheSiteInTheDefaultBrowser) {
+  Opened opened;
+  open();
+  form->setLauncher(std::make_unique<RecordingLauncher>(opened));
+  QTest::mouseClick(form->Label4, Qt::LeftButton);
+  EXPECT_EQ(opened.addresses, std::vector<QString>{QStringLiteral("http://127.0.0.1:9")});
+  form->Label2->show();
+  QTest::mouseClick(form->Label2, Qt::LeftButton);
+  EXPECT_EQ(opened.addresses.size(), 2u);
+  EXPECT_TRUE(opened.programs.empty());
+}
+
+TEST_F(TextCommands, HoverColoursOfTheSiteLink) {
+  open();
+  QTest::mouseMove(form->Label4, form->Label4->rect().center());
+  EXPECT_EQ(form->Label4->palette().color(QPalette::WindowText),
+            form->palette().color(QPalette::Active, QPalette::Highlight));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(form->Label4, &leave);
+  EXPECT_EQ(form->Label4->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(TextCommands, BannerStartsTheFirstBrowserThatExists) {
+  std::filesystem::create_directory("folder-browser");
+  writeBytes("first", "");
+  writeBytes("second", "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> paths;
+    std::string started;  // empty: nothing
+  } cases[] = {
+      {"first of two", {path("missing"), path("first"), path("second")}, path("first")},
+      {"a folder is skipped", {path("folder-browser"), path("second")}, path("second")},
+      {"none present", {path("missing"), path("folder-browser")}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened opened;
+    SiteSettings settings = testSettings();
+    settings.bannerBrowserPaths = c.paths;
+    open(std::nullopt, settings);
+    form->setLauncher(std::make_unique<RecordingLauncher>(opened));
+    EXPECT_EQ(form->Image1->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(form->Image1, Qt::LeftButton);
+    if (c.started.empty()) {
+      EXPECT_TRUE(opened.programs.empty());
+    } else {
+      ASSERT_EQ(opened.programs.size(), 1u);
+      EXPECT_EQ(opened.programs[0].first.toStdString(), c.started);
+      EXPECT_EQ(opened.programs[0].second, QStringList{QStringLiteral("https://ads.mirtal.example/click")});
+    }
+    EXPECT_TRUE(opened.addresses.empty());
+    form->hide();
+    form.reset();
+  }
+}
