@@ -16,7 +16,13 @@ class Acceptance : public WindowTest {
                   Qt::KeyboardModifiers extra = Qt::NoModifier) {
     press(Qt::Key_Control, Qt::ControlModifier, target);
     for (int d : digits) press(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier | extra, target);
-    QTest::qWait(holdMs);
+    // Let go right after the first tick that changes the text, so that a
+    // second tick cannot fall into the hold; wait the whole hold otherwise.
+    const QString before = form->Memo1->toPlainText();
+    if (holdMs > 650)
+      QTest::qWait(holdMs);
+    else
+      (void)QTest::qWaitFor([&] { return form->Memo1->toPlainText() != before; }, holdMs);
     for (int d : digits) release(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier | extra, target);
     release(Qt::Key_Control, Qt::NoModifier, target);
   }
