@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "app/Accessibility.h"
 #include "app/BannerImage.h"
 #include "app/CandidateList.h"
 #include "app/KeyState.h"
@@ -115,9 +116,11 @@ void TForm1::buildControls() {
   Label9 = label("Label9", 392, 20, {});
   Label15 = label("Label15", 392, 44, {});
   Label16 = label("Label16", 392, 68, {});
+  int number = 0;
   for (QLabel* slot : SuggestionSlots()) {
     slot->setFont(big);
     slot->adjustSize();
+    markSuggestionSlot(slot, ++number);
   }
 
   CheckBox1 = new QCheckBox(ru("выбрать первое слово пробелом"), this);
@@ -196,6 +199,14 @@ void TForm1::buildControls() {
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
+  // Names for assistive technology where a control shows no text of its own.
+  Memo1->setAccessibleName(ru("Текст"));
+  Edit4->setAccessibleName(ru("искомое слово"));
+  ListBox1->setAccessibleName(ru("Найденные слова"));
+  Image1->setAccessibleName(ru("Баннер"));
+  Label4->setAccessibleName(ru("Сайт программы"));
+  Label1->setAccessibleName(ru("Слов в базе"));
+
   // Tab order: Button2, Memo1, Button1, Button3, the panel, Button17, CheckBox1, CheckBox2.
   const QList<QWidget*> order = {Button2,  Memo1,    Button1,  Button3,  Edit4,   Button14,
                                  Button15, Button6,  Button9,  Button12, Button5, Button8,
@@ -255,6 +266,7 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   if (label->text() == text) return;
   label->setText(text);
   label->adjustSize();
+  announceCaptionChange(label, text);
   fitToControls();
 }
 

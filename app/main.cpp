@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <csignal>
 
 #include "app/Unit1.h"
@@ -8,6 +9,9 @@ int main(int argc, char* argv[]) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mirtal"));
+  QApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
+  QApplication::setDesktopFileName(QStringLiteral("mirtal"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("mirtal"), QIcon(QStringLiteral(":/mirtal/mirtal.png"))));
   TForm1 form;
   form.show();
   app.exec();
