@@ -48,6 +48,7 @@ TEST_F(Learning, LearnsTheNewWordsShowsTheCountAndWritesTheBase) {
     SCOPED_TRACE(c.text);
     writeBytes("bd.txt", w("Москва\r\n"));
     open();
+    std::filesystem::remove("bd.txt");  // so that the click must write it anew
     setText(c.text);
     click("Button2");
     EXPECT_EQ(base(), c.base);
