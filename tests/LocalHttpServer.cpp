@@ -158,7 +158,6 @@ int boundLoopbackSocket(std::uint16_t& port) {
 
 }  // namespace
 
-// ---- HttpAnswer ----
 
 HttpAnswer HttpAnswer::canned(int status, std::string body, Headers headers) {
   HttpAnswer a;
@@ -220,7 +219,6 @@ HttpAnswer HttpAnswer::trickle(std::string bytes) {
   return a;
 }
 
-// ---- RecordedRequest ----
 
 std::string RecordedRequest::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
@@ -234,7 +232,6 @@ bool RecordedRequest::hasHeader(std::string_view name) const {
   return false;
 }
 
-// ---- LocalHttpServer ----
 
 LocalHttpServer::LocalHttpServer() {
   m_listenFd = boundLoopbackSocket(m_port);
@@ -417,7 +414,6 @@ void LocalHttpServer::serve(int fd) {
   m_changed.notify_all();
 }
 
-// ---- RefusingPort ----
 
 RefusingPort::RefusingPort() { m_fd = boundLoopbackSocket(m_port); }
 

@@ -1,5 +1,7 @@
 #include "tests/TestText.h"
 
+#include "wordbase/WordBase.h"
+
 namespace mirtal::test {
 
 std::string w(std::string_view utf8) {
@@ -32,6 +34,12 @@ std::string u8(std::string_view cp1251) {
     else if (u < 0x800) { out.push_back(static_cast<char>(0xC0 | (u >> 6))); out.push_back(static_cast<char>(0x80 | (u & 0x3F))); }
     else { out.push_back(static_cast<char>(0xE0 | (u >> 12))); out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F))); out.push_back(static_cast<char>(0x80 | (u & 0x3F))); }
   }
+  return out;
+}
+
+std::vector<std::string> entries(const WordBase& base) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < base.count(); ++i) out.push_back(u8(base.at(i)));
   return out;
 }
 

@@ -17,11 +17,7 @@ namespace {
 class Learning : public WindowTest {
  protected:
   void setText(const char* utf8Text) { form->Memo1->setPlainText(QString::fromUtf8(utf8Text)); }
-  std::vector<std::string> base() const {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < form->WordBase->count(); ++i) out.push_back(u8(form->WordBase->at(i)));
-    return out;
-  }
+  std::vector<std::string> base() const { return entries(*form->WordBase); }
   SiteSettings siteAt(const LocalHttpServer& server) {
     SiteSettings s = testSettings();
     s.siteAddress = server.address();

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The window's update check talks to servers on 127.0.0.1 in these tests;
+  // a developer's proxy must not stand in between.
+  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mirtal"));
   return RUN_ALL_TESTS();

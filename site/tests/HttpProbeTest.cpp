@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/LocalHttpServer.h"
+#include "tests/ScopedEnv.h"
 
 namespace mirtal {
 namespace {
@@ -19,38 +20,15 @@ namespace {
 using namespace std::chrono_literals;
 using test::HttpAnswer;
 using test::LocalHttpServer;
+using test::ScopedEnv;
+using test::ScopedNoProxy;
 using Clock = std::chrono::steady_clock;
-
-// Sets an environment variable (or removes it, for nullopt) for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
 
 // The probe uses the environment's proxy; a developer's proxy must not
 // stand between these tests and their local server.
 class LocalProbeTest : public ::testing::Test {
  protected:
-  ScopedEnv m_noProxy{"no_proxy", "127.0.0.1,localhost"};
-  ScopedEnv m_noProxyUpper{"NO_PROXY", "127.0.0.1,localhost"};
+  ScopedNoProxy m_noProxy;
 };
 
 std::chrono::milliseconds since(Clock::time_point start) {

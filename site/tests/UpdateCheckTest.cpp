@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/LocalHttpServer.h"
+#include "tests/ScopedEnv.h"
 
 namespace mirtal {
 namespace {
@@ -39,7 +40,6 @@ TEST(VersionFileAddressTest, PutsTheVersionIntoTheMarkerPath) {
   }
 }
 
-// ---- the steps, with a fake network and clock ----
 
 // What a fake probe does for one address.
 enum class Reply { Yes, No, Throw };
@@ -93,37 +93,9 @@ TEST(RunUpdateCheckTest, StepsInOrder) {
   }
 }
 
-// ---- against a real server ----
-
-// The probe uses the environment's proxy; a developer's proxy must not
-// stand between these tests and their local server.
-class ScopedNoProxy {
- public:
-  ScopedNoProxy() {
-    for (const char* name : {"no_proxy", "NO_PROXY"}) {
-      const char* old = std::getenv(name);
-      m_old.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::setenv(name, "127.0.0.1,localhost", 1);
-    }
-  }
-  ~ScopedNoProxy() {
-    for (const auto& [name, value] : m_old) {
-      if (value)
-        ::setenv(name, value->c_str(), 1);
-      else
-        ::unsetenv(name);
-    }
-  }
-  ScopedNoProxy(const ScopedNoProxy&) = delete;
-  ScopedNoProxy& operator=(const ScopedNoProxy&) = delete;
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> m_old;
-};
-
 class UpdateCheckServerTest : public ::testing::Test {
  protected:
-  ScopedNoProxy m_noProxy;
+  test::ScopedNoProxy m_noProxy;
 };
 
 TEST_F(UpdateCheckServerTest, UnreachableSiteIsNotChecked) {

@@ -8,16 +8,6 @@ using namespace mirtal;
 using test::u8;
 using test::w;
 
-namespace {
-
-std::vector<std::string> contents(const WordBase& base) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < base.count(); ++i) out.push_back(u8(base.at(i)));
-  return out;
-}
-
-}  // namespace
-
 TEST(SplitOnSpaces, CutsAtSpacesAndLineBreaksOnly) {
   const std::string text = w("  раз  два\r\nтри\tчетыре\nпять\u00A0шесть ");
   const auto tokens = SplitOnSpaces(text);
@@ -47,7 +37,7 @@ TEST(LearnWords, AddsOnlyWordsTheBaseLacksInAnyCase) {
   WordBase base("ru");
   base.add(w("Москва"));
   EXPECT_EQ(LearnWords(base, w("Привет, мир! москва МОСКВА Привет")), 2u);
-  EXPECT_EQ(contents(base), (std::vector<std::string>{"мир", "Москва", "привет"}));
+  EXPECT_EQ(test::entries(base), (std::vector<std::string>{"мир", "Москва", "привет"}));
   EXPECT_EQ(LearnWords(base, w("Привет, мир!")), 0u);
   EXPECT_EQ(LearnWords(base, ""), 0u);
 }
@@ -55,5 +45,5 @@ TEST(LearnWords, AddsOnlyWordsTheBaseLacksInAnyCase) {
 TEST(LearnWords, ALineBreakSeparatesWordsATabDoesNot) {
   WordBase base("ru");
   LearnWords(base, w("раз,\r\nдва\tтри"));
-  EXPECT_EQ(contents(base), (std::vector<std::string>{"два\tтри", "раз"}));
+  EXPECT_EQ(test::entries(base), (std::vector<std::string>{"два\tтри", "раз"}));
 }

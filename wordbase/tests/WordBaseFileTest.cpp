@@ -15,12 +15,6 @@ using test::writeBytes;
 
 namespace {
 
-std::vector<std::string> contents(const WordBase& base) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < base.count(); ++i) out.push_back(u8(base.at(i)));
-  return out;
-}
-
 class WordBaseFile : public ::testing::Test {
  protected:
   test::TempCwd dir;
@@ -49,7 +43,7 @@ TEST_F(WordBaseFile, ReadingRules) {
     writeBytes("bd.txt", c.bytes);
     WordBase base("ru");
     base.load("bd.txt");
-    EXPECT_EQ(contents(base), c.entries);
+    EXPECT_EQ(test::entries(base), c.entries);
   }
 }
 
@@ -73,7 +67,7 @@ TEST_F(WordBaseFile, AnEntryWithALineBreakComesBackAsTwoLines) {
   base.save("bd.txt");
   WordBase again("ru");
   again.load("bd.txt");
-  EXPECT_EQ(contents(again), (std::vector<std::string>{"два", "раз"}));
+  EXPECT_EQ(test::entries(again), (std::vector<std::string>{"два", "раз"}));
 }
 
 TEST_F(WordBaseFile, SaveMergesWordsAnotherCopyWroteMeanwhile) {
@@ -88,7 +82,7 @@ TEST_F(WordBaseFile, SaveMergesWordsAnotherCopyWroteMeanwhile) {
   second.save("bd.txt");
   first.save("bd.txt");
   EXPECT_EQ(fileBytes("bd.txt"), w("второе\r\nобщее\r\nпервое\r\n"));
-  EXPECT_EQ(contents(first), (std::vector<std::string>{"второе", "общее", "первое"}));
+  EXPECT_EQ(test::entries(first), (std::vector<std::string>{"второе", "общее", "первое"}));
 }
 
 TEST_F(WordBaseFile, MemorySpellingWinsOverTheFileInTheMerge) {

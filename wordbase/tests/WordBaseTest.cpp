@@ -14,12 +14,6 @@ using test::ws;
 
 namespace {
 
-std::vector<std::string> contents(const WordBase& base) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < base.count(); ++i) out.push_back(u8(base.at(i)));
-  return out;
-}
-
 // The literal procedure: binary search and one insertion per word.
 struct ReferenceBase {
   Collation coll{"ru"};
@@ -65,7 +59,7 @@ TEST(WordBaseFindAdd, EqualUnderCaseIsTheSameEntry) {
   EXPECT_EQ(u8(base.at(0)), "привет");
   EXPECT_EQ(base.add(""), 0u);  // the empty entry sorts first
   EXPECT_EQ(base.add(w("абв")), 1u);
-  EXPECT_EQ(contents(base), (std::vector<std::string>{"", "абв", "привет"}));
+  EXPECT_EQ(test::entries(base), (std::vector<std::string>{"", "абв", "привет"}));
 }
 
 TEST(WordBaseFindAdd, AddManyGivesWhatAddingOneByOneGives) {

@@ -1,0 +1,40 @@
+#pragma once
+// Sets an environment variable (or removes it, for nullopt) for one scope.
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace mirtal::test {
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_old)
+      ::setenv(m_name, m_old->c_str(), 1);
+    else
+      ::unsetenv(m_name);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+/// The probe uses the environment's proxy; a developer's proxy must not
+/// stand between a test and its local server.
+struct ScopedNoProxy {
+  ScopedEnv lower{"no_proxy", "127.0.0.1,localhost"};
+  ScopedEnv upper{"NO_PROXY", "127.0.0.1,localhost"};
+};
+
+}  // namespace mirtal::test
