@@ -50,7 +50,11 @@ std::string MemoBox::wholeText() const {
   return out;
 }
 
-std::string MemoBox::lastLine() const { return fromQ(document()->lastBlock().text()); }
+std::string MemoBox::lastLine() const {
+  // Shift+Enter breaks a line inside a paragraph; it is a line break all the same.
+  const QString block = document()->lastBlock().text();
+  return fromQ(block.mid(block.lastIndexOf(QChar::LineSeparator) + 1));
+}
 
 void MemoBox::insertAtCaret(const std::string& cp1251Text) {
   QTextCursor cursor = textCursor();

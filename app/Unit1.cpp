@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <filesystem>
+#include <limits>
 
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
@@ -150,6 +151,8 @@ void TForm1::buildControls() {
   Edit4 = new QLineEdit(this);
   Edit4->setObjectName(QStringLiteral("Edit4"));
   Edit4->setGeometry(608, 37, 241, 21);
+  // The proposal is a whole word of the base, however long; the default cap would cut it.
+  Edit4->setMaxLength(std::numeric_limits<int>::max());
   Button14 = button("Button14", 688, 61, 75, 25, ru("выбрать"));
   Button15 = button("Button15", 776, 61, 75, 25, ru("очистить"));
   // The letter keys sit as on a computer's keypad: 7 8 9, then 4 5 6, then 1 2 3.
@@ -266,6 +269,12 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   if (label->text() == text) return;
   label->setText(text);
   label->adjustSize();
+  // A suggestion never reaches past the text box: the window keeps its width
+  // while the slots change, even for a word of a megabyte.
+  if (label->property("mirtalSuggestionSlot").isValid()) {
+    const int room = Memo1->geometry().right() + 1 - label->x();
+    if (label->width() > room) label->resize(room, label->height());
+  }
   announceCaptionChange(label, text);
   fitToControls();
 }

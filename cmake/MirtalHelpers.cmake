@@ -1,9 +1,15 @@
 # Small helpers shared by the folders' CMakeLists.
 
+# With MIRTAL_SANITIZE (and always in a fuzzing build) a target is built
+# with AddressSanitizer and UndefinedBehaviorSanitizer; any finding ends the
+# program. A fuzzing build also instruments the code for libFuzzer's coverage.
 function(mirtal_apply_sanitizers target)
-  if(MIRTAL_SANITIZE)
+  if(MIRTAL_SANITIZE OR MIRTAL_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+  if(MIRTAL_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
 

@@ -3,8 +3,8 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <cstdint>
 #include <stdexcept>
-#include <vector>
 
 #include "wordbase/Cp1251.h"
 
@@ -38,31 +38,50 @@ Collation Collation::clone() const {
   return Collation(std::move(c), m_locale);
 }
 
-void Collation::appendSortKey(std::string_view text, std::string& out) const {
-  const auto& codes = cp1251::table();
-  char16_t small[64];
-  std::u16string big;
-  const char16_t* units = small;
-  if (text.size() <= std::size(small)) {
-    for (std::size_t i = 0; i < text.size(); ++i) small[i] = codes[static_cast<unsigned char>(text[i])];
-  } else {
-    big = cp1251::toUtf16(text);
-    units = big.data();
+namespace {
+
+// A word as ICU wants it: UTF-16, on the stack when it is short, as most are.
+class Utf16Text {
+ public:
+  explicit Utf16Text(std::string_view text) {
+    // ICU counts in 32 bits, and a sort key takes a few bytes a character.
+    if (text.size() > static_cast<std::size_t>(INT32_MAX / 8)) throw std::length_error("text too long to compare");
+    if (text.size() <= std::size(m_small)) {
+      const auto& codes = cp1251::table();
+      for (std::size_t i = 0; i < text.size(); ++i) m_small[i] = codes[static_cast<unsigned char>(text[i])];
+      m_units = m_small;
+    } else {
+      m_big = cp1251::toUtf16(text);
+      m_units = m_big.data();
+    }
+    m_length = static_cast<int32_t>(text.size());
   }
-  const auto len = static_cast<int32_t>(text.size());
+  const UChar* units() const { return reinterpret_cast<const UChar*>(m_units); }
+  int32_t length() const { return m_length; }
+
+ private:
+  char16_t m_small[64];
+  std::u16string m_big;
+  const char16_t* m_units;
+  int32_t m_length;
+};
+
+}  // namespace
+
+void Collation::appendSortKey(std::string_view text, std::string& out) const {
+  const Utf16Text units(text);
   const std::size_t start = out.size();
-  std::size_t room = text.size() * 4 + 16;
+  int32_t room = units.length() * 4 + 16;
   for (;;) {
-    out.resize(start + room);
-    const int32_t need = ucol_getSortKey(m_coll.get(), reinterpret_cast<const UChar*>(units), len,
-                                         reinterpret_cast<uint8_t*>(out.data() + start),
-                                         static_cast<int32_t>(room));
+    out.resize(start + static_cast<std::size_t>(room));
+    const int32_t need = ucol_getSortKey(m_coll.get(), units.units(), units.length(),
+                                         reinterpret_cast<uint8_t*>(out.data() + start), room);
     if (need <= 0) throw std::runtime_error("Cannot build a sort key");
-    if (static_cast<std::size_t>(need) <= room) {
+    if (need <= room) {
       out.resize(start + static_cast<std::size_t>(need) - 1);  // drop the terminating zero
       return;
     }
-    room = static_cast<std::size_t>(need);
+    room = need;
   }
 }
 
@@ -73,7 +92,8 @@ std::string Collation::sortKey(std::string_view text) const {
 }
 
 int Collation::compare(std::string_view a, std::string_view b) const {
-  return sortKey(a).compare(sortKey(b));
+  const Utf16Text ua(a), ub(b);
+  return static_cast<int>(ucol_strcoll(m_coll.get(), ua.units(), ua.length(), ub.units(), ub.length()));
 }
 
 }  // namespace mirtal

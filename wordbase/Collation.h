@@ -25,7 +25,8 @@ class Collation {
   void appendSortKey(std::string_view text, std::string& out) const;
   std::string sortKey(std::string_view text) const;
 
-  /// <0, 0, >0 as a sorts before, equal to, after b.
+  /// <0, 0, >0 as a sorts before, equal to, after b: always the order of
+  /// their sort keys.
   int compare(std::string_view a, std::string_view b) const;
 
   /// A separate collator with the same settings, for use on another thread.

@@ -1,10 +1,12 @@
 #include "wordbase/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 
 #include "wordbase/FileError.h"
@@ -47,18 +49,22 @@ bool identityOf(const std::filesystem::path& file, FileIdentity& identity) {
 }
 
 std::string readWholeFile(const std::filesystem::path& file, FileIdentity* identity) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer forever.
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) throw FileError(FileError::Kind::Open, file, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw FileError(FileError::Kind::Open, file, errno);
   if (S_ISDIR(st.st_mode)) throw FileError(FileError::Kind::Open, file, EISDIR);
+  // A pipe, a socket or a device (a link to /dev/zero, say) has no end to
+  // read to; only plain files hold words.
+  if (!S_ISREG(st.st_mode)) throw FileError(FileError::Kind::Open, file, EINVAL);
   std::string bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       throw FileError(FileError::Kind::Open, file, errno);
     }
     if (got == 0) break;
@@ -68,61 +74,141 @@ std::string readWholeFile(const std::filesystem::path& file, FileIdentity* ident
   return bytes;
 }
 
+namespace {
+
+// A name beside `file` that nothing has yet, as mkstemp would make it.
+std::string tempNameBeside(const std::filesystem::path& file) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string name = "." + file.filename().string() + ".";
+  for (int i = 0; i < 6; ++i) name.push_back(letters[random() % 62]);
+  return (file.parent_path() / name).string();
+}
+
+// Gives a name to a file opened with O_TMPFILE, beside `file`; false when the
+// system will not (no /proc, and no right to link by descriptor).
+bool nameAnonymous(int fd, const std::filesystem::path& file, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = tempNameBeside(file);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) continue;
+    return false;
+  }
+  return false;
+}
+
+// Gives `bytes` the mode, writes them all, flushes them to disk and reads
+// the file's identity; 0, or the system's reason.
+int fillAndFlush(int fd, std::string_view bytes, mode_t mode, FileIdentity& identity) {
+  if (::fchmod(fd, mode) != 0) return errno;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (::fsync(fd) != 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  identity = identityFrom(st);
+  return 0;
+}
+
+// Removes a temporary file unless it was renamed into place.
+struct RemoveUnlessKept {
+  std::string path;
+  ~RemoveUnlessKept() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
+}  // namespace
+
 void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity) {
   const auto fail = [&](int err) { throw FileError(FileError::Kind::Create, file, err); };
 
   mode_t mode = 0666;
-  bool existed = false;
   struct stat st {};
   if (::stat(file.c_str(), &st) == 0) {
-    existed = true;
     if (S_ISDIR(st.st_mode)) fail(EISDIR);
     // A read-only file stays read-only for us too, even when we run as root.
     if ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0) fail(EACCES);
     mode = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     fail(errno);
-  }
-
-  std::filesystem::path dir = file.parent_path();
-  std::string tmpl = (dir.empty() ? std::string(".") : dir.string()) + "/." +
-                     file.filename().string() + ".XXXXXX";
-  Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
-  if (fd.get() < 0) fail(errno);
-  const std::string tmpPath = tmpl;
-  struct Cleanup {
-    const std::string& path;
-    bool armed = true;
-    ~Cleanup() {
-      if (armed) ::unlink(path.c_str());
-    }
-  } cleanup{tmpPath};
-
-  if (existed) {
-    if (::fchmod(fd.get(), mode) != 0) fail(errno);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd.get(), 0666 & ~mask) != 0) fail(errno);
+    mode = 0666 & ~mask;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
+
+  const std::filesystem::path dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  RemoveUnlessKept temp;
+  FileIdentity written;
+#ifdef O_TMPFILE
+  // A file with no name until it is complete: a save killed halfway leaves
+  // nothing behind. Only the moment between naming and renaming it can.
+  {
+    Fd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.get() >= 0) {
+      if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) fail(err);
+      std::string named;
+      if (nameAnonymous(fd.get(), dir / file.filename(), named)) {
+        temp.path = named;
+        if (::close(fd.release()) != 0) fail(errno);
+      }
     }
-    done += static_cast<std::size_t>(put);
   }
-  if (::fsync(fd.get()) != 0) fail(errno);
-  if (::close(fd.release()) != 0) fail(errno);
-  if (::rename(tmpPath.c_str(), file.c_str()) != 0) fail(errno);
-  cleanup.armed = false;
+#endif
+  // Where the system has no nameless files, or cannot name one, a named
+  // temporary file does the same, short of cleaning up after a kill.
+  if (temp.path.empty()) {
+    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
+    if (fd.get() < 0) fail(errno);
+    temp.path = tmpl;
+    if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) fail(err);
+    if (::close(fd.release()) != 0) fail(errno);
+  }
+  if (::rename(temp.path.c_str(), file.c_str()) != 0) fail(errno);
+  temp.path.clear();
 
   // Make the rename itself durable.
-  Fd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() >= 0) ::fsync(dirFd.get());
-  if (identity && !identityOf(file, *identity)) *identity = {};
+  // Taken from the file we wrote, not from the path: another copy of the
+  // program may have put its own file there since.
+  if (identity) *identity = written;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& file, std::chrono::milliseconds patience) {
+  const std::filesystem::path dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      m_fd = fd.release();
+      return;
+    }
+    // A copy that hangs must not hang us: past the patience, go on unguarded.
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return;
+    ::usleep(2000);
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (m_fd < 0) return;
+  // Let go explicitly: a child forked meanwhile shares the open folder, and
+  // closing our descriptor alone would leave the lock with it.
+  ::flock(m_fd, LOCK_UN);
+  ::close(m_fd);
 }
 
 }  // namespace mirtal

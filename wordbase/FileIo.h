@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,8 +16,9 @@ struct FileIdentity {
 };
 
 /// Reads a whole file. Throws FileError (Open) naming the path and the
-/// system's reason; a folder is refused with EISDIR. `identity`, when given,
-/// receives the identity of the file that was read.
+/// system's reason; a folder is refused with EISDIR, and anything else but a
+/// plain file (a named pipe, a device) with EINVAL, without waiting on it.
+/// `identity`, when given, receives the identity of the file that was read.
 std::string readWholeFile(const std::filesystem::path& file, FileIdentity* identity = nullptr);
 
 /// The identity of the file at `file` now, or false when there is none.
@@ -24,11 +26,31 @@ bool identityOf(const std::filesystem::path& file, FileIdentity& identity);
 
 /// Writes `bytes` as the whole new content of `file`: a new file beside it is
 /// written, flushed to disk and renamed over it, so a crash leaves the old or
-/// the new file, never a mix. An existing file keeps its permissions; one
-/// that is read-only, or a folder in its place, is refused. Throws FileError
-/// (Create) naming the path and the system's reason; the old file is then
-/// untouched. `identity`, when given, receives the new file's identity.
+/// the new file, never a mix. Where the system allows, the new file has no
+/// name until it is complete, so a crash leaves no stray file either. An
+/// existing file keeps its permissions; one that is read-only, or a folder
+/// in its place, is refused. Throws FileError (Create) naming the path and
+/// the system's reason; the old file is then untouched. `identity`, when
+/// given, receives the identity of the file written, even when another
+/// process has put its own file at the path since.
 void writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
                     FileIdentity* identity = nullptr);
+
+/// An exclusive lock on the folder of `file` for as long as it lives, so
+/// that copies of the program that read, merge and write the same file take
+/// turns. Waits up to `patience` for a copy that holds it; after that, or
+/// where the file system has no such locks, goes on without it.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& file,
+                      std::chrono::milliseconds patience = std::chrono::seconds(10));
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
 
 }  // namespace mirtal

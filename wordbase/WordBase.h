@@ -75,16 +75,28 @@ class WordBase {
   const Collation& collation() const { return m_collation; }
 
  private:
-  struct Entry {
-    const char* data;  // the word's bytes, then its sort key's
-    std::uint32_t wordLen;
-    std::uint32_t keyLen;
-    std::string_view word() const { return {data, wordLen}; }
-    std::string_view key() const { return {data + wordLen, keyLen}; }
+  // The tables of a large base are allocated on huge pages where the system
+  // offers them: on some machines the first touch of each small page costs
+  // more than filling it.
+  static void* allocateBig(std::size_t bytes);
+  static void freeBig(void* p, std::size_t bytes) noexcept;
+  template <class T>
+  struct BigAllocator {
+    using value_type = T;
+    BigAllocator() = default;
+    template <class U>
+    BigAllocator(const BigAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateBig(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeBig(p, n * sizeof(T)); }
+    friend bool operator==(const BigAllocator&, const BigAllocator&) { return true; }
   };
-  struct Pending {
-    std::string_view word;
-    std::string key;
+  template <class T>
+  using Table = std::vector<T, BigAllocator<T>>;
+
+  struct Entry {
+    const char* data;
+    std::uint32_t size;
+    std::string_view word() const { return {data, size}; }
   };
   struct Synced {
     std::filesystem::path path;  // absolute
@@ -92,20 +104,26 @@ class WordBase {
   };
   class Arena;
 
-  Entry store(std::string_view word, std::string_view key);
-  std::size_t lowerBound(std::string_view key) const;
-  std::size_t mergeNew(std::vector<Pending>& fresh);
+  Entry store(std::string_view word);
+  std::size_t lowerBound(std::string_view text) const;
+  Table<std::string_view> linesOf(std::string_view bytes) const;
+  bool ascending(std::span<const std::string_view> words) const;
+  Table<std::string_view> sortedUnique(Table<std::string_view> words) const;
+  std::vector<std::uint32_t> dropPresent(Table<std::string_view>& sorted) const;
+  std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places);
+  void rebuildByteIndex();
+  void mergeIntoByteIndex(std::vector<std::uint32_t> freshPositions, const Table<std::uint32_t>& oldToNew);
+  void sortByBytes(std::vector<std::uint32_t>& positions) const;
   void rebuildMinTree();
   std::pair<std::size_t, std::size_t> byteRange(std::string_view prefix) const;
   std::size_t minPosition(std::size_t from, std::size_t to) const;
-  std::vector<Pending> pendingOf(std::span<const std::string_view> words) const;
 
   Collation m_collation;
   std::unique_ptr<Arena> m_arena;
-  std::vector<Entry> m_entries;        // in collation order
-  std::vector<std::uint32_t> m_byBytes;  // positions in m_entries, words in byte order
-  std::vector<std::uint32_t> m_minTree;  // min position over ranges of m_byBytes
-  std::optional<Synced> m_synced;        // the file as this base last read or wrote it
+  Table<Entry> m_entries;          // in collation order
+  Table<std::uint32_t> m_byBytes;  // positions in m_entries, words in byte order
+  Table<std::uint32_t> m_minTree;  // min position over ranges of m_byBytes
+  std::optional<Synced> m_synced;  // the file as this base last read or wrote it
 };
 
 /// "колличество слов в базе " followed by the count, in Windows-1251.

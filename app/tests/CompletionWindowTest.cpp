@@ -98,3 +98,12 @@ TEST_F(WindowTest, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   form->Memo1->paste();
   EXPECT_EQ(memoText(), "a?бx?y");
 }
+
+TEST_F(WindowTest, ALineBrokenWithShiftEnterStartsANewWord) {
+  open();
+  type("кот");
+  key(Qt::Key_Return, Qt::ShiftModifier, nullptr, QStringLiteral("\r"));
+  EXPECT_EQ(currentWord(), "");
+  type("пёс");
+  EXPECT_EQ(currentWord(), "пёс");
+}

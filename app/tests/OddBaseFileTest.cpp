@@ -1,0 +1,163 @@
+// The window started on a bd.txt that is not what the program writes: NUL
+// bytes, a folder, a named pipe, a line of a megabyte, hundreds of
+// megabytes. It starts, loses no word, and never writes over what it could
+// not read. (A file it may not read is StartCloseTest's.)
+
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "WindowTest.h"
+#include "app/CandidateList.h"
+#include "app/MemoBox.h"
+#include "tests/TestText.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal::test;
+
+namespace {
+
+class OddBaseFile : public WindowTest {
+ protected:
+  std::string countText() const { return utf8(form->Label1->text()); }
+
+  // Closing fails with an error report that starts with `start`; the window stays.
+  void closeIsRefused(const std::string& start) {
+    std::string report;
+    QTimer::singleShot(50, [&] { report = takeErrorReport(); });
+    EXPECT_FALSE(close());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !report.empty(); }, 3000));
+    EXPECT_EQ(report.rfind(start, 0), 0u) << report;
+    EXPECT_TRUE(form->isVisible());
+  }
+
+  std::string path() const { return (dir.path() / "bd.txt").string(); }
+};
+
+// MemAvailable of /proc/meminfo in MB, or 0 when unknown.
+std::size_t availableMemoryMb() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  std::size_t kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit)
+    if (key == "MemAvailable:") return kb / 1024;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(OddBaseFile, NulBytesEndLinesAndNoWordBehindThemIsLost) {
+  const std::string nul(1, '\0');
+  writeBytes("bd.txt", w("раз") + nul + w("два\r\nтри") + nul + nul + w("четыре\r\n") + nul + w("пять"));
+  open();
+  // Each NUL ends a line as a line feed would; two in a row leave an empty line.
+  EXPECT_EQ(countText(), "колличество слов в базе 6");
+  ASSERT_TRUE(close());
+  EXPECT_EQ(fileBytes("bd.txt"), w("\r\nдва\r\nпять\r\nраз\r\nтри\r\nчетыре\r\n"));
+}
+
+TEST_F(OddBaseFile, AFolderNamedLikeTheBaseIsLeftAlone) {
+  ASSERT_EQ(::mkdir("bd.txt", 0755), 0);
+  writeBytes("bd.txt/inside", "kept");
+  open();
+  // Not a file: nothing to read, as when there is none.
+  EXPECT_EQ(countText(), "колличество слов в базе");
+  form->Memo1->setPlainText(QString::fromUtf8("слово"));
+  click("Button2");
+  EXPECT_EQ(takeErrorReport().rfind("Cannot create file \"" + path() + "\". Is a directory", 0), 0u);
+  EXPECT_EQ(countText(), "колличество слов в базе 1");  // the word stays in memory
+  closeIsRefused("Cannot create file \"" + path() + "\". Is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory("bd.txt"));
+  EXPECT_EQ(fileBytes("bd.txt/inside"), "kept");
+}
+
+TEST_F(OddBaseFile, ANamedPipeIsNeitherWaitedOnNorReplaced) {
+  ASSERT_EQ(::mkfifo("bd.txt", 0644), 0);
+  QElapsedTimer took;
+  took.start();
+  open();
+  EXPECT_EQ(countText(), "колличество слов в базе");
+  // Reading a pipe would wait for a writer for ever; saving over it would
+  // throw away what some other program means to feed it.
+  closeIsRefused("Cannot open file \"" + path() + "\". Invalid argument");
+  EXPECT_LT(took.elapsed(), 10000);
+  struct stat st {};
+  ASSERT_EQ(::lstat("bd.txt", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(OddBaseFile, ALineOfAMegabyteIsOneWord) {
+  const std::string longWord(1 << 20, '\xE0');  // а, a million times
+  writeBytes("bd.txt", w("кот\r\n") + longWord + w("\r\nпёс\r\n"));
+  QElapsedTimer took;
+  took.start();
+  open();
+  EXPECT_EQ(countText(), "колличество слов в базе 3");
+  const int width = form->width();
+  // The lookup hands it on like any word, and the window keeps its size: a
+  // window as wide as the word would be millions of pixels wide.
+  type("а");
+  EXPECT_EQ(form->SuggestionSlots()[0]->text().size(), 1 << 20);
+  ASSERT_EQ(form->width(), width);
+  QTest::qWait(50);
+  // So does the keypad, whose proposal box holds all of it too.
+  form->CheckBox2->click();
+  click("Button7");
+  ASSERT_EQ(form->candidates()->items().size(), 1u);
+  EXPECT_EQ(form->candidates()->items()[0], longWord);
+  EXPECT_EQ(form->Edit4->text().size(), 1 << 20);
+  ASSERT_TRUE(close());
+  EXPECT_EQ(fileBytes("bd.txt"), longWord + w("\r\nкот\r\nпёс\r\n"));
+  EXPECT_LT(took.elapsed(), 30000);
+}
+
+TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndIsWrittenBackWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kMegabytes = 50;  // the sanitizers triple the memory
+#else
+  constexpr std::size_t kMegabytes = 200;
+#endif
+  const auto space = std::filesystem::space(dir.path());
+  if (space.available < 3 * (kMegabytes << 20)) GTEST_SKIP() << "too little disk for a " << kMegabytes << " MB base";
+  if (const std::size_t mb = availableMemoryMb(); mb != 0 && mb < 12 * kMegabytes)
+    GTEST_SKIP() << "too little memory for a " << kMegabytes << " MB base";
+
+  // Eight small letters a word, in order, as the program writes a base.
+  std::string bytes;
+  bytes.reserve((kMegabytes << 20) + 16);
+  std::string word(8, '\xE0');
+  std::size_t words = 0;
+  while (bytes.size() < kMegabytes << 20) {
+    bytes += word;
+    bytes += "\r\n";
+    ++words;
+    for (std::size_t i = word.size(); i-- > 0;) {
+      if (word[i] != '\xFF') {
+        ++word[i];
+        break;
+      }
+      word[i] = '\xE0';
+    }
+  }
+  writeBytes("bd.txt", bytes);
+
+  QElapsedTimer took;
+  took.start();
+  open();
+  EXPECT_EQ(countText(), "колличество слов в базе " + std::to_string(words));
+  type("аааабв");
+  EXPECT_EQ(slotTexts()[0], "аааабваа");
+  ASSERT_TRUE(close());
+  const std::string written = fileBytes("bd.txt");
+  EXPECT_EQ(written.size(), bytes.size());
+  EXPECT_TRUE(written == bytes) << "the base came back changed";
+  std::printf("a %zu MB base of %zu words: start, one lookup and close in %lld ms\n", kMegabytes, words,
+              static_cast<long long>(took.elapsed()));
+}

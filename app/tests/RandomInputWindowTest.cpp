@@ -1,0 +1,257 @@
+// Thousands of random steps on the real window: keys (Cyrillic letters in
+// both cases, space, Enter, Backspace, arrows, Ctrl+1..6 and other Ctrl
+// combinations), clicks on every button, the T9 keys, the check boxes and
+// learning. After every step the window's state must still make sense.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <random>
+
+#include "WindowTest.h"
+#include "app/CandidateList.h"
+#include "app/MemoBox.h"
+#include "completion/Completion.h"
+#include "tests/TestText.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal;
+using namespace mirtal::test;
+
+namespace {
+
+constexpr unsigned kSeed = 20240611;
+constexpr int kMaxSteps = 30000;
+constexpr qint64 kMaxMs = 45000;
+
+class RandomInput : public WindowTest {
+ protected:
+  std::mt19937 rng{kSeed};
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  bool chance(int percent) { return pick(100) < percent; }
+
+  // A base with many shared beginnings, capitals, ё and marks, so that
+  // lookups and the keypad have plenty to offer.
+  static std::string startingBase() {
+    const char* stems[] = {"дом", "дор", "до", "кот", "Кот", "ёж", "еж", "мир", "мос", "при", "про", "вас", "ваз"};
+    const char* ends[] = {"", "а", "ик", "ога", "ёк", ",", "-то", "ный", "ова", "ец"};
+    std::string bd;
+    for (const char* s : stems)
+      for (const char* e : ends) bd += std::string(s) + e + "\r\n";
+    return bd;
+  }
+
+  QString randomCharacter() {
+    static const QString letters = QString::fromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+    static const QString others = QString::fromUtf8("aZ09,.!?-()\t«»€");
+    if (chance(85)) return QString(letters[pick(static_cast<int>(letters.size()))]);
+    return QString(others[pick(static_cast<int>(others.size()))]);
+  }
+
+  QWidget* keyTarget() {
+    // Mostly the text box; sometimes whatever else could have the keyboard.
+    if (chance(85)) return form->Memo1;
+    QWidget* others[] = {form->Edit4, form->ListBox1, form->Button2, form->CheckBox1};
+    QWidget* w = others[pick(4)];
+    return w->isVisible() ? w : form->Memo1;
+  }
+
+  void typeCharacter() {
+    const QString c = randomCharacter();
+    const auto k = static_cast<Qt::Key>(c[0].toUpper().unicode());
+    key(k, c[0].isUpper() ? Qt::ShiftModifier : Qt::NoModifier, keyTarget(), c);
+  }
+
+  void editingKey() {
+    struct Key {
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+      const char* text;
+    };
+    static const Key keys[] = {
+        {Qt::Key_Space, Qt::NoModifier, " "},       {Qt::Key_Space, Qt::NoModifier, " "},
+        {Qt::Key_Return, Qt::NoModifier, "\r"},     {Qt::Key_Return, Qt::ShiftModifier, "\r"},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b"},  {Qt::Key_Backspace, Qt::NoModifier, "\b"},
+        {Qt::Key_Delete, Qt::NoModifier, ""},       {Qt::Key_Left, Qt::NoModifier, ""},
+        {Qt::Key_Right, Qt::NoModifier, ""},        {Qt::Key_Home, Qt::NoModifier, ""},
+        {Qt::Key_End, Qt::NoModifier, ""},          {Qt::Key_Left, Qt::ShiftModifier, ""},
+        {Qt::Key_Up, Qt::NoModifier, ""},           {Qt::Key_Shift, Qt::ShiftModifier, ""},
+        {Qt::Key_A, Qt::ControlModifier, ""},       {Qt::Key_Z, Qt::ControlModifier, ""},
+        {Qt::Key_X, Qt::ControlModifier, ""},       {Qt::Key_V, Qt::ControlModifier, ""},
+        {Qt::Key_C, Qt::ControlModifier, ""},       {Qt::Key_Y, Qt::ControlModifier, ""},
+        {Qt::Key_Tab, Qt::NoModifier, "\t"},
+    };
+    const Key& k = keys[pick(static_cast<int>(std::size(keys)))];
+    key(k.key, k.mods, keyTarget(), QString::fromLatin1(k.text));
+  }
+
+  // Ctrl and one or two digits held across a tick of Timer4, which ticks at
+  // once in this test.
+  void ctrlDigits() {
+    QWidget* target = keyTarget();
+    press(Qt::Key_Control, Qt::ControlModifier, target);
+    const int first = 1 + pick(6);
+    const int second = chance(20) ? 1 + pick(6) : 0;
+    for (int d : {first, second})
+      if (d) press(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier, target);
+    const int ticks = m_ticks;
+    (void)QTest::qWaitFor([&] { return m_ticks > ticks; }, 200);
+    for (int d : {first, second})
+      if (d) release(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier, target);
+    release(Qt::Key_Control, Qt::NoModifier, target);
+  }
+
+  void clickButton() {
+    static const char* always[] = {"Button2", "Button2", "Button3", "Button17", "CheckBox1", "CheckBox2"};
+    static const char* panel[] = {"Button7", "Button10", "Button5", "Button8", "Button11", "Button6", "Button9",
+                                  "Button12", "Button4", "Button13", "Button14", "Button15"};
+    const bool onPanel = form->CheckBox2->isChecked() && chance(70);
+    const char* name = onPanel ? panel[pick(static_cast<int>(std::size(panel)))]
+                               : always[pick(static_cast<int>(std::size(always)))];
+    if (std::string(name) == "Button3") m_clearedSilently = true;
+    if (std::string(name) == "Button2") ++m_learnClicks;
+    QTest::mouseClick(child<QWidget>(name), Qt::LeftButton);
+  }
+
+  void saveText() {
+    const bool accept = chance(50);
+    const QString name = dir.path().c_str() + QStringLiteral("/text") + QString::number(m_saves);
+    // The save dialog runs a loop of its own; it is answered from inside it.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QFileDialog* dialog = form->SaveDialog1;
+      if (!dialog->isVisible()) return;
+      answer.stop();
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (accept && edit) {
+        // As a user does: type the name and press Enter.
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+      } else {
+        dialog->reject();
+      }
+    });
+    answer.start();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    answer.stop();
+    // The text is written as it stands when the dialog closes: a Ctrl+n
+    // pressed before may still have acted while the dialog was open.
+    if (accept) {
+      EXPECT_EQ(fileBytes((name + ".txt").toStdString()), form->Memo1->wholeText());
+      ++m_saves;
+    }
+  }
+
+  void clickInText() {
+    QWidget* viewport = form->Memo1->viewport();
+    const QPoint at(pick(viewport->width()), pick(viewport->height()));
+    QTest::mouseClick(viewport, Qt::LeftButton, chance(20) ? Qt::ShiftModifier : Qt::NoModifier, at);
+  }
+
+  void candidateList() {
+    const int rows = form->candidates()->rowCount();
+    if (!form->ListBox1->isVisible() || rows == 0) {
+      QTest::mouseDClick(form->ListBox1->viewport(), Qt::LeftButton);  // nothing selected: nothing happens
+      return;
+    }
+    const QModelIndex index = form->candidates()->index(pick(std::min(rows, 8)));
+    const QPoint at = form->ListBox1->visualRect(index).center();
+    QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {}, at);
+    if (chance(60)) QTest::mouseDClick(form->ListBox1->viewport(), Qt::LeftButton, {}, at);
+  }
+
+  void step() {
+    const int r = pick(100);
+    if (r < 45)
+      typeCharacter();
+    else if (r < 65)
+      editingKey();
+    else if (r < 73)
+      ctrlDigits();
+    else if (r < 90)
+      clickButton();
+    else if (r < 94)
+      clickInText();
+    else if (r < 98)
+      candidateList();
+    else if (r < 99)
+      saveText();
+    else
+      form->Memo1->setPlainText(QString());  // an edit the user makes with the mouse
+  }
+
+  // What must hold after every step; false when something does not.
+  bool invariantsHold(int stepNumber) {
+    SCOPED_TRACE("after step " + std::to_string(stepNumber));
+    const auto shown = slotTexts();
+    // The slots form one run from slot 1, each a word of the base.
+    const auto firstEmpty = std::find(shown.begin(), shown.end(), std::string());
+    EXPECT_TRUE(std::all_of(firstEmpty, shown.end(), [](const std::string& s) { return s.empty(); }))
+        << "slots " << ::testing::PrintToString(shown);
+    for (auto it = shown.begin(); it != firstEmpty; ++it)
+      EXPECT_NE(form->WordBase->find(w(*it)), WordBase::npos) << "slot word not in the base: " << *it;
+    // The keypad: no candidates without digits, and only the digits 2 to 9.
+    const QString digits = form->Label7->text();
+    EXPECT_FALSE(digits.isEmpty() && form->candidates()->rowCount() > 0) << "candidates without digits";
+    for (QChar d : digits) EXPECT_TRUE(d >= u'2' && d <= u'9') << utf8(digits);
+    // The current word follows the text, unless the text was cleared
+    // without a notice since the last change.
+    if (!m_clearedSilently)
+      EXPECT_EQ(form->CurrentWord(), std::string(CurrentWordOf(form->Memo1->wholeText())))
+          << "text " << ::testing::PrintToString(u8(form->Memo1->wholeText()));
+    // The base stays sorted, without duplicates.
+    const WordBase& base = *form->WordBase;
+    for (std::size_t i = 1; i < base.count(); ++i)
+      EXPECT_LT(base.collation().compare(base.at(i - 1), base.at(i)), 0)
+          << "entries " << i - 1 << " and " << i << ": " << u8(base.at(i - 1)) << ", " << u8(base.at(i));
+    // No error report came up.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ADD_FAILURE() << "a dialog came up: " << (box ? utf8(box->text()) : std::string("?"));
+      modal->close();
+    }
+    return !::testing::Test::HasFailure();
+  }
+
+  bool m_clearedSilently = false;
+  int m_ticks = 0;  // of Timer4
+  int m_learnClicks = 0;
+  int m_saves = 0;
+};
+
+}  // namespace
+
+TEST_F(RandomInput, ThousandsOfStepsKeepTheWindowConsistent) {
+  open(startingBase());
+  // Ctrl+1..6 act at the next turn of the event loop instead of within 500 ms.
+  form->Timer4->setInterval(1);
+  QObject::connect(form->Timer4, &QTimer::timeout, [this] { ++m_ticks; });
+  QObject::connect(form->Memo1, &QPlainTextEdit::textChanged, [this] { m_clearedSilently = false; });
+
+  QElapsedTimer clock;
+  clock.start();
+  int steps = 0;
+  while (steps < kMaxSteps && clock.elapsed() < kMaxMs) {
+    step();
+    ++steps;
+    if (!invariantsHold(steps)) break;
+  }
+  EXPECT_GE(steps, 1000) << "too few steps in the time";
+
+  // Nothing learned is lost at the close.
+  const std::size_t words = form->WordBase->count();
+  std::string expected;
+  for (std::size_t i = 0; i < words; ++i) expected += std::string(form->WordBase->at(i)) + "\r\n";
+  ASSERT_TRUE(close());
+  EXPECT_EQ(fileBytes("bd.txt"), expected);
+  std::printf("%d random steps (seed %u, %d learning clicks, %d texts saved) in %lld ms; the base grew to %zu words\n",
+              steps, kSeed, m_learnClicks, m_saves, static_cast<long long>(clock.elapsed()), words);
+}
