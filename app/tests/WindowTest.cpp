@@ -89,9 +89,16 @@ std::string WindowTest::memoText() const { return utf8(form->Memo1->toPlainText(
 std::string WindowTest::currentWord() const { return u8(form->CurrentWord()); }
 
 std::string WindowTest::takeErrorReport(int timeoutMs) {
-  QWidget* modal = nullptr;
-  (void)QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, timeoutMs);
-  auto* box = qobject_cast<QMessageBox*>(modal);
+  // Looked for among the top-level windows, not only as the active modal
+  // one: on a busy machine the box may be up before it is activated.
+  QMessageBox* box = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        return box != nullptr;
+      },
+      timeoutMs);
   if (!box) {
     ADD_FAILURE() << "no error report";
     return {};

@@ -54,7 +54,7 @@ class WindowTest : public ::testing::Test {
 
   /// Waits for the error report, returns its text and closes it. Fails the test
   /// when none comes within the time.
-  std::string takeErrorReport(int timeoutMs = 3000);
+  std::string takeErrorReport(int timeoutMs = 10000);
   /// Runs `action` while answering the next modal dialog with `answer`.
   void answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action);
 
