@@ -161,8 +161,8 @@ TEST_F(WindowTest, ABaseThatCannotBeReadAtStartIsNeverWrittenOver) {
     EXPECT_EQ(report.rfind("Cannot open file \"" + (dir.path() / "bd.txt").string() + "\". Permission denied", 0), 0u)
         << report;
     EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе");
-    QTimer::singleShot(50, [&] { takeErrorReport(); });
     EXPECT_FALSE(close());
+    EXPECT_EQ(takeErrorReport().rfind("Cannot open file \"" + (dir.path() / "bd.txt").string() + "\". Permission denied", 0), 0u);
     form->hide();
   }
   ::chmod("bd.txt", 0600);
