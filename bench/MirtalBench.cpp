@@ -33,7 +33,7 @@
 #include "app/MemoBox.h"
 #include "app/Unit1.h"
 #include "bench/BenchData.h"
-#include "bench/Reference.h"
+#include "tests/Reference.h"
 #include "completion/Completion.h"
 #include "t9/T9.h"
 #include "wordbase/Cp1251.h"
@@ -47,6 +47,7 @@ namespace mirtal::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using reference::PlainBase;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -267,11 +268,11 @@ void save(benchmark::State& state, std::size_t size, bool plain) {
 void lookup(benchmark::State& state, std::size_t size, const std::string& kind, bool plain) {
   Dataset& d = dataset(size);
   const Probe probe = probeFor(*d.base, kind);
-  const SuggestionSlots expected = ScanSuggestions(*d.base, probe.word);
+  const SuggestionSlots expected = reference::Lookup(*d.base, probe.word);
   if (LookupSuggestions(*d.base, probe.word) != expected) state.SkipWithError("the lookups disagree");
   for (auto _ : state) {
     if (plain)
-      benchmark::DoNotOptimize(ScanSuggestions(*d.base, probe.word));
+      benchmark::DoNotOptimize(reference::Lookup(*d.base, probe.word));
     else
       benchmark::DoNotOptimize(LookupSuggestions(*d.base, probe.word));
   }
@@ -283,10 +284,10 @@ void currentWord(benchmark::State& state, std::size_t textBytes, bool plain) {
   std::string text = MakeText({}, textBytes);
   text.resize(textBytes);
   text += " \xEF";  // п
-  if (ScanCurrentWord(text) != CurrentWordOf(text)) state.SkipWithError("the current words disagree");
+  if (reference::CurrentWord(text) != CurrentWordOf(text)) state.SkipWithError("the current words disagree");
   for (auto _ : state) {
     if (plain)
-      benchmark::DoNotOptimize(ScanCurrentWord(text));
+      benchmark::DoNotOptimize(reference::CurrentWord(text));
     else
       benchmark::DoNotOptimize(CurrentWordOf(text));
   }
@@ -299,7 +300,7 @@ void learn(benchmark::State& state, std::size_t size, bool plain) {
     if (plain) {
       PlainBase base = plainCopy(*d.base);
       const auto start = Clock::now();
-      added = LearnWordByWord(base, d.text);
+      added = reference::Learn(base, d.text);
       state.SetIterationTime(secondsSince(start));
     } else {
       WordBase base(kLocale);
@@ -319,7 +320,7 @@ void t9First(benchmark::State& state, std::size_t size, bool plain) {
     T9State t9;
     const auto start = Clock::now();
     if (plain)
-      ScanT9Key(t9, '5', lettersOf('5'), *d.base);
+      reference::T9Key(t9, '5', lettersOf('5'), *d.base);
     else
       ApplyT9Key(t9, '5', lettersOf('5'), *d.base);
     state.SetIterationTime(secondsSince(start));
@@ -337,7 +338,7 @@ void t9Next(benchmark::State& state, std::size_t size, bool plain) {
     T9State t9 = afterFirst;
     const auto start = Clock::now();
     if (plain)
-      ScanT9Key(t9, '5', lettersOf('5'), *d.base);
+      reference::T9Key(t9, '5', lettersOf('5'), *d.base);
     else
       ApplyT9Key(t9, '5', lettersOf('5'), *d.base);
     state.SetIterationTime(secondsSince(start));
@@ -416,7 +417,7 @@ void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::
   form.Memo1->setPlainText(QString::fromStdU16String(cp1251::toUtf16(text)));
   form.Memo1->moveCursor(QTextCursor::End);
   const char16_t last = cp1251::table()[static_cast<unsigned char>(probe.word.back())];
-  const std::string expected(ScanSuggestions(*d.base, probe.word)[0]);
+  const std::string expected(reference::Lookup(*d.base, probe.word)[0]);
   for (auto _ : state) {
     auto start = Clock::now();
     sendKey(form.Memo1, last);
@@ -431,7 +432,7 @@ void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::
       benchmark::DoNotOptimize(LookupSuggestions(*d.base, probe.word));
       seconds -= secondsSince(start);
       start = Clock::now();
-      benchmark::DoNotOptimize(ScanSuggestions(*d.base, probe.word));
+      benchmark::DoNotOptimize(reference::Lookup(*d.base, probe.word));
       seconds += secondsSince(start);
     }
     state.SetIterationTime(std::max(seconds, 0.0));
@@ -461,7 +462,7 @@ void windowT9First(benchmark::State& state, std::size_t size, bool plain) {
       ApplyT9Key(ours, '5', lettersOf('5'), *d.base);
       seconds -= secondsSince(start);
       start = Clock::now();
-      ScanT9Key(scanned, '5', lettersOf('5'), *d.base);
+      reference::T9Key(scanned, '5', lettersOf('5'), *d.base);
       seconds += secondsSince(start);
     }
     state.SetIterationTime(std::max(seconds, 0.0));

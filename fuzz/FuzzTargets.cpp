@@ -8,13 +8,15 @@
 #include <iterator>
 
 #include "completion/Completion.h"
-#include "fuzz/Reference.h"
 #include "t9/T9.h"
+#include "tests/Reference.h"
 #include "wordbase/Learning.h"
 #include "wordbase/WordBase.h"
 
 namespace mirtal::fuzz {
 namespace {
+
+using reference::PlainBase;
 
 // One locale for every run, so that a stored input means the same everywhere.
 constexpr const char* kLocale = "ru";
@@ -98,7 +100,7 @@ void checkInvariants(const WordBase& base, const char* step) {
       fail(std::string(step) + ": find(" + shown(base.at(i)) + ") is not " + std::to_string(i));
 }
 
-void expectSameBase(const WordBase& base, const ReferenceBase& ref, const char* step) {
+void expectSameBase(const WordBase& base, const PlainBase& ref, const char* step) {
   const auto got = entriesOf(base);
   if (got != ref.words()) fail(std::string(step) + ": base " + shownList(got) + ", reference " + shownList(ref.words()));
   checkInvariants(base, step);
@@ -159,7 +161,7 @@ void checkBdReader(Bytes input) {
   const auto in = scratch().file("in.txt");
   const auto out = scratch().file("out.txt");
 
-  const std::vector<std::string> lines = ReferenceBdLines(bytes);
+  const std::vector<std::string> lines = reference::BdLines(bytes);
   std::vector<std::string> split;
   for (std::string_view line : SplitBdLines(bytes)) split.emplace_back(line);
   if (split != lines) fail("SplitBdLines " + shownList(split) + ", reference " + shownList(lines));
@@ -167,7 +169,7 @@ void checkBdReader(Bytes input) {
   writeFile(in, bytes);
   WordBase base(kLocale);
   base.load(in);
-  ReferenceBase ref(collation());
+  PlainBase ref(collation());
   for (const auto& line : lines) ref.add(line);
   expectSameBase(base, ref, "load");
   for (std::size_t i = 0; i < base.count(); ++i)
@@ -191,18 +193,18 @@ void checkBdReader(Bytes input) {
   merging.load(in);
   writeFile(out, theirs);
   merging.save(out);
-  ReferenceBase merged(collation());
-  for (const auto& line : ReferenceBdLines(mine)) merged.add(line);
-  for (const auto& line : ReferenceBdLines(theirs)) merged.add(line);
+  PlainBase merged(collation());
+  for (const auto& line : reference::BdLines(mine)) merged.add(line);
+  for (const auto& line : reference::BdLines(theirs)) merged.add(line);
   expectSameBase(merging, merged, "save with merge");
   if (readFile(out) != joinedWithCrLf(merged.words())) fail("save with merge wrote " + shown(readFile(out)));
 }
 
 void checkLearning(Bytes input) {
   Input in(input);
-  const std::vector<std::string> start = ReferenceBdLines(in.take(in.byte()));
+  const std::vector<std::string> start = reference::BdLines(in.take(in.byte()));
   WordBase base(kLocale);
-  ReferenceBase ref(collation());
+  PlainBase ref(collation());
   const std::size_t added = base.addMany(start);
   std::size_t refAdded = 0;
   for (const auto& word : start) refAdded += ref.find(word) == -1 ? (ref.add(word), 1) : 0;
@@ -216,7 +218,7 @@ void checkLearning(Bytes input) {
       case 0:
       case 1: {
         const std::size_t learned = LearnWords(base, text);
-        const std::size_t expected = ReferenceLearn(ref, text);
+        const std::size_t expected = reference::Learn(ref, text);
         if (learned != expected)
           fail("LearnWords(" + shown(text) + ") added " + std::to_string(learned) + ", reference " +
                std::to_string(expected));
@@ -224,7 +226,7 @@ void checkLearning(Bytes input) {
         break;
       }
       case 2: {
-        for (const auto& word : ReferenceBdLines(text)) {
+        for (const auto& word : reference::BdLines(text)) {
           const std::ptrdiff_t found = base.find(word);
           if (found != ref.find(word)) fail("find(" + shown(word) + ") gave " + std::to_string(found));
           const std::size_t at = base.add(word);
@@ -261,28 +263,34 @@ void checkLearning(Bytes input) {
 void checkCurrentWord(Bytes input) {
   const std::string_view text = asText(input);
   const std::string_view got = CurrentWordOf(text);
-  const std::string expected = ReferenceCurrentWord(text);
+  const std::string_view expected = reference::CurrentWord(text);
   if (got != expected) fail("CurrentWordOf(" + shown(text) + ") gave " + shown(got) + ", reference " + shown(expected));
   if (!text.ends_with(got)) fail("CurrentWordOf(" + shown(text) + ") is not the end of the text");
   if (got.find_first_of(" \r") != std::string_view::npos) fail("CurrentWordOf(" + shown(text) + ") holds a separator");
 }
 
+// The core's base and the reference's, both filled with the same words.
+struct TwinBases {
+  explicit TwinBases(const std::vector<std::string>& words) : ref(collation()) {
+    base.addMany(words);
+    for (const auto& word : words) ref.add(word);
+    expectSameBase(base, ref, "addMany");
+  }
+  WordBase base{kLocale};
+  PlainBase ref;
+};
+
 void checkLookup(Bytes input) {
   Input in(input);
-  const std::vector<std::string> words = ReferenceBdLines(in.take(in.byte() * 4));
-  WordBase base(kLocale);
-  base.addMany(words);
-  ReferenceBase ref(collation());
-  for (const auto& word : words) ref.add(word);
-  expectSameBase(base, ref, "addMany");
+  const TwinBases twins(reference::BdLines(in.take(in.byte() * 4)));
 
   std::string_view queries = in.rest();
   for (;;) {
     const std::size_t end = queries.find('\0');
     const std::string_view query = queries.substr(0, end);
-    const SuggestionSlots got = LookupSuggestions(base, query);
-    const auto expected = ReferenceLookup(ref.words(), query);
-    if (!std::equal(got.begin(), got.end(), expected.begin()))
+    const SuggestionSlots got = LookupSuggestions(twins.base, query);
+    const SuggestionSlots expected = reference::Lookup(twins.ref.words(), query);
+    if (got != expected)
       fail("LookupSuggestions(" + shown(query) + ") gave " + shownList(got) + ", reference " + shownList(expected));
     if (end == std::string_view::npos) break;
     queries.remove_prefix(end + 1);
@@ -291,26 +299,23 @@ void checkLookup(Bytes input) {
 
 void checkT9(Bytes input) {
   Input in(input);
-  const std::vector<std::string> words = ReferenceBdLines(in.take(in.byte() * 4));
-  WordBase base(kLocale);
-  base.addMany(words);
-  ReferenceBase ref(collation());
-  for (const auto& word : words) ref.add(word);
-  expectSameBase(base, ref, "addMany");
+  TwinBases twins(reference::BdLines(in.take(in.byte() * 4)));
+  WordBase& base = twins.base;
+  PlainBase& ref = twins.ref;
 
   T9State state;
-  ReferenceT9 expected;
+  T9State expected;
   std::string steps;
   while (!in.empty()) {
     const unsigned op = in.byte() % 11;
     if (op < 8) {
       const T9LetterGroup& group = T9LetterGroups()[op];
       ApplyT9Key(state, group.digit, group.letters, base);
-      expected.key(group.digit, group.letters, ref.words());
+      reference::T9Key(expected, group.digit, group.letters, ref.words());
       steps.push_back(group.digit);
     } else if (op == 8) {
       ResetT9Entry(state);
-      expected.reset();
+      expected = T9State{};
       steps += " reset ";
     } else if (op == 9) {
       // A key released in the text box after a space empties the list alone.

@@ -11,6 +11,7 @@
 
 #include "completion/Completion.h"
 #include "t9/T9.h"
+#include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/Collation.h"
@@ -24,25 +25,7 @@ using test::w;
 
 namespace {
 
-// The literal procedure: a binary search with one comparison a step, and one
-// insertion per new word.
-struct ReferenceBase {
-  Collation coll{"ru"};
-  std::vector<std::string> words;
-  std::ptrdiff_t find(std::string_view text) const {
-    auto it = lowerBound(text);
-    return it != words.end() && coll.compare(*it, text) == 0 ? it - words.begin() : -1;
-  }
-  void add(std::string_view text) {
-    auto it = lowerBound(text);
-    if (it != words.end() && coll.compare(*it, text) == 0) return;
-    words.insert(it, std::string(text));
-  }
-  std::vector<std::string>::const_iterator lowerBound(std::string_view text) const {
-    return std::lower_bound(words.begin(), words.end(), text,
-                            [&](const std::string& a, std::string_view b) { return coll.compare(a, b) < 0; });
-  }
-};
+using reference::PlainBase;
 
 std::vector<std::string> entriesOf(const WordBase& base) {
   std::vector<std::string> out;
@@ -104,9 +87,9 @@ std::vector<std::string> sortedCopy(std::vector<std::string> words) {
   return words;
 }
 
-ReferenceBase referenceOf(std::string_view bytes) {
-  ReferenceBase ref;
-  for (std::string_view line : SplitBdLines(bytes)) ref.add(line);
+PlainBase referenceOf(std::string_view bytes) {
+  PlainBase ref;
+  for (const auto& line : reference::BdLines(bytes)) ref.add(line);
   return ref;
 }
 
@@ -118,15 +101,6 @@ std::ptrdiff_t scanFirst(const std::vector<std::string>& words, std::string_view
   return -1;
 }
 
-SuggestionSlots scanSlots(const std::vector<std::string>& words, std::string_view currentWord) {
-  SuggestionSlots slots;
-  const std::ptrdiff_t m = scanFirst(words, lowercase(currentWord));
-  if (m < 0) return slots;
-  for (std::size_t k = 0; k < slots.size(); ++k)
-    if (static_cast<std::size_t>(m) + k < words.size()) slots[k] = words[static_cast<std::size_t>(m) + k];
-  return slots;
-}
-
 std::vector<std::string> scanStartingWithAnyOf(const std::vector<std::string>& words, std::string_view firstBytes) {
   std::vector<std::string> out;
   for (const auto& word : words)
@@ -135,21 +109,21 @@ std::vector<std::string> scanStartingWithAnyOf(const std::vector<std::string>& w
 }
 
 // Every index agrees with the scans of the reference list.
-void expectIndexesAgree(const WordBase& base, const ReferenceBase& ref, WordMaker& maker) {
-  ASSERT_EQ(entriesOf(base), ref.words);
+void expectIndexesAgree(const WordBase& base, const PlainBase& ref, WordMaker& maker) {
+  ASSERT_EQ(entriesOf(base), ref.words());
   for (int i = 0; i < 60; ++i) {
     std::string probe = maker.word(3);
-    if (i % 3 == 0 && !ref.words.empty()) probe = ref.words[maker.rng()() % ref.words.size()].substr(0, 2);
+    if (i % 3 == 0 && !ref.words().empty()) probe = ref.words()[maker.rng()() % ref.words().size()].substr(0, 2);
     SCOPED_TRACE(u8(probe));
-    ASSERT_EQ(base.firstWithPrefix(probe), scanFirst(ref.words, probe));
-    ASSERT_EQ(LookupSuggestions(base, probe), scanSlots(ref.words, probe));
+    ASSERT_EQ(base.firstWithPrefix(probe), scanFirst(ref.words(), probe));
+    ASSERT_EQ(LookupSuggestions(base, probe), reference::Lookup(ref.words(), probe));
   }
   for (const std::string firstBytes : {w("абвг"), w("мноп"), w("ьэюя"), w("ёЁА"), std::string("-a\x98"), w("аа")}) {
     SCOPED_TRACE(u8(firstBytes));
     std::vector<std::string> out{"kept"};
     base.appendStartingWithAnyOf(firstBytes, out);
     std::vector<std::string> expected{"kept"};
-    const auto scanned = scanStartingWithAnyOf(ref.words, firstBytes);
+    const auto scanned = scanStartingWithAnyOf(ref.words(), firstBytes);
     expected.insert(expected.end(), scanned.begin(), scanned.end());
     ASSERT_EQ(out, expected);
   }
@@ -187,7 +161,7 @@ TEST_F(WordBaseBatch, LoadGivesWhatAddingLineByLineGives) {
     test::writeBytes("bd.txt", bytes);
     WordBase base("ru");
     base.load("bd.txt");
-    const ReferenceBase ref = referenceOf(bytes);
+    const PlainBase ref = referenceOf(bytes);
     expectIndexesAgree(base, ref, maker);
   }
 }
@@ -257,7 +231,7 @@ TEST(WordBaseLearning, BatchesGiveWhatAddingOneByOneGives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WordBase base("ru");
-    ReferenceBase ref;
+    PlainBase ref;
     const auto first = maker.words(c.base, 9);
     base.addMany(first);
     for (const auto& word : first) ref.add(word);
@@ -266,22 +240,21 @@ TEST(WordBaseLearning, BatchesGiveWhatAddingOneByOneGives) {
       // Long enough words that a large batch has its sort keys made by several threads.
       auto batch = maker.words(c.batch, 12);
       // Words already in the base, in other cases too.
-      for (std::size_t i = 0; i < batch.size() / 4 && !ref.words.empty(); ++i)
-        batch[i] = lowercase(ref.words[maker.rng()() % ref.words.size()]);
+      for (std::size_t i = 0; i < batch.size() / 4 && !ref.words().empty(); ++i)
+        batch[i] = lowercase(ref.words()[maker.rng()() % ref.words().size()]);
       std::shuffle(batch.begin(), batch.end(), maker.rng());
       std::size_t expectedAdded = 0;
       for (const auto& word : batch) {
-        const std::size_t before = ref.words.size();
+        const std::size_t before = ref.words().size();
         ref.add(word);
-        expectedAdded += ref.words.size() - before;
+        expectedAdded += ref.words().size() - before;
       }
       ASSERT_EQ(base.addMany(batch), expectedAdded);
       expectIndexesAgree(base, ref, maker);
       // One word alone, then the indexes again.
       const std::string one = maker.word(5);
-      ASSERT_EQ(base.add(one), static_cast<std::size_t>(ref.lowerBound(one) - ref.words.begin()));
-      ref.add(one);
-      ASSERT_EQ(entriesOf(base), ref.words);
+      ASSERT_EQ(base.add(one), ref.add(one));
+      ASSERT_EQ(entriesOf(base), ref.words());
     }
   }
 }
@@ -289,7 +262,7 @@ TEST(WordBaseLearning, BatchesGiveWhatAddingOneByOneGives) {
 TEST(WordBaseLearning, LearningATextGivesTheWordByWordBase) {
   WordMaker maker(4242);
   WordBase base("ru");
-  ReferenceBase ref;
+  PlainBase ref;
   const auto words = maker.words(20000, 8);
   base.addMany(words);
   for (const auto& word : words) ref.add(word);
@@ -303,13 +276,7 @@ TEST(WordBaseLearning, LearningATextGivesTheWordByWordBase) {
       text += k < 6 ? words[maker.rng()() % words.size()] : maker.word(8);
       text += k == 0 ? "\r\n" : k == 1 ? "!  " : k == 2 ? "," : " ";
     }
-    std::size_t expectedAdded = 0;
-    for (std::string_view token : SplitOnSpaces(text)) {
-      const std::string word = WordOfToken(token);
-      if (word.empty() || ref.find(word) != -1) continue;
-      ref.add(word);
-      ++expectedAdded;
-    }
+    const std::size_t expectedAdded = reference::Learn(ref, text);
     ASSERT_EQ(LearnWords(base, text), expectedAdded);
     expectIndexesAgree(base, ref, maker);
   }
@@ -318,10 +285,10 @@ TEST(WordBaseLearning, LearningATextGivesTheWordByWordBase) {
 TEST(WordBaseT9, FirstKeysGiveTheCandidatesOfAScan) {
   WordMaker maker(11);
   WordBase base("ru");
-  ReferenceBase ref;
-  ref.words = sortedCopy(maker.words(40000, 8));
-  base.addMany(ref.words);
-  ASSERT_EQ(entriesOf(base), ref.words);
+  PlainBase ref;
+  ref.words() = sortedCopy(maker.words(40000, 8));
+  base.addMany(ref.words());
+  ASSERT_EQ(entriesOf(base), ref.words());
   for (const auto& group : T9LetterGroups()) {
     SCOPED_TRACE(group.digit);
     for (const char second : {'2', '3', '5'}) {
@@ -331,7 +298,7 @@ TEST(WordBaseT9, FirstKeysGiveTheCandidatesOfAScan) {
       // The same by scanning every word.
       std::vector<std::string> expected;
       const std::string_view second4 = T9LetterGroups()[static_cast<std::size_t>(second - '2')].letters;
-      for (const auto& word : ref.words)
+      for (const auto& word : ref.words())
         if (word.size() >= 2 && group.letters.find(word[0]) != std::string_view::npos &&
             second4.find(word[1]) != std::string_view::npos)
           expected.push_back(word);

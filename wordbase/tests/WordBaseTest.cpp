@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "tests/Reference.h"
 #include "tests/TestText.h"
 #include "wordbase/Collation.h"
 #include "wordbase/WordBase.h"
@@ -13,18 +14,6 @@ using test::w;
 using test::ws;
 
 namespace {
-
-// The literal procedure: binary search and one insertion per word.
-struct ReferenceBase {
-  Collation coll{"ru"};
-  std::vector<std::string> words;
-  void add(const std::string& text) {
-    auto it = std::lower_bound(words.begin(), words.end(), text,
-                               [&](const std::string& a, const std::string& b) { return coll.compare(a, b) < 0; });
-    if (it != words.end() && coll.compare(*it, text) == 0) return;
-    words.insert(it, text);
-  }
-};
 
 std::string randomWord(std::mt19937& rng) {
   // A small alphabet so that prefixes and case-equal pairs are common.
@@ -67,7 +56,7 @@ TEST(WordBaseFindAdd, AddManyGivesWhatAddingOneByOneGives) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
     WordBase base("ru");
-    ReferenceBase ref;
+    reference::PlainBase ref;
     for (int batch = 0; batch < 4; ++batch) {
       std::vector<std::string> words;
       for (int i = 0; i < 60; ++i) words.push_back(randomWord(rng));
@@ -77,8 +66,8 @@ TEST(WordBaseFindAdd, AddManyGivesWhatAddingOneByOneGives) {
         for (const auto& word : words) base.add(word);
       }
       for (const auto& word : words) ref.add(word);
-      ASSERT_EQ(base.count(), ref.words.size());
-      for (std::size_t i = 0; i < ref.words.size(); ++i) ASSERT_EQ(base.at(i), ref.words[i]) << i;
+      ASSERT_EQ(base.count(), ref.words().size());
+      for (std::size_t i = 0; i < ref.words().size(); ++i) ASSERT_EQ(base.at(i), ref.words()[i]) << i;
     }
   }
 }
