@@ -126,10 +126,8 @@ bool probe(const std::string& address) {
   set(curl_easy_setopt(h, CURLOPT_HTTP09_ALLOWED, 0L));
   // A proxy's "200 Connection established" must not pass for the answer.
   set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
-  set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                       static_cast<long>(std::chrono::milliseconds(kProbeConnectTimeout).count())));
-  set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
-                       static_cast<long>(std::chrono::milliseconds(kProbeRequestTimeout).count())));
+  set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kProbeConnectTimeout.count())));
+  set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(kProbeRequestTimeout.count())));
   // Time-outs by signal would hit the caller's other threads.
   set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
   set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeaderLine));

@@ -9,11 +9,12 @@
 namespace mirtal {
 
 /// Longest wait for the server to accept the connection.
-inline constexpr std::chrono::seconds kProbeConnectTimeout{5};
+inline constexpr std::chrono::milliseconds kProbeConnectTimeout{2000};
 
-/// Longest time the whole probe may take, redirects included, so a dead or
-/// stalling server freezes the caller for seconds, not minutes.
-inline constexpr std::chrono::seconds kProbeRequestTimeout{10};
+/// Longest time the whole probe may take, redirects included. The window
+/// waits for it, and a failed check costs nothing (it is made again at the
+/// next click), so a dead or stalling site freezes it briefly, once a click.
+inline constexpr std::chrono::milliseconds kProbeRequestTimeout{2500};
 
 /// Redirects followed at most; a loop of redirects ends there with false.
 inline constexpr long kProbeMaxRedirects = 10;

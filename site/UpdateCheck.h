@@ -24,19 +24,13 @@ struct UpdateCheckResult {
   bool showNotice = false;  // the marker is missing: a newer version is out
 };
 
-/// Sleeps the calling thread for `duration`: RunUpdateCheck's real pause.
-void SleepThisThread(std::chrono::milliseconds duration);
-
 /// Probes `siteAddress`; if it does not answer 200 the check is not done and
-/// nothing is shown. Otherwise waits kUpdateCheckPause through `pause`, then
-/// probes VersionFileAddress(siteAddress, appVersion): any answer but 200
-/// (a failed connection too) asks for the notice. Runs on the caller's
-/// thread and blocks it for the pause and both probes. Never throws: a
-/// probe that throws counts as one that gave false, a pause that throws as
-/// one that ended.
-UpdateCheckResult RunUpdateCheck(
-    const std::string& siteAddress, const std::string& appVersion,
-    const std::function<bool(const std::string&)>& probe = UrlAnswers200,
-    const std::function<void(std::chrono::milliseconds)>& pause = SleepThisThread);
+/// nothing is shown. Otherwise sleeps kUpdateCheckPause, then probes
+/// VersionFileAddress(siteAddress, appVersion): any answer but 200 (a failed
+/// connection too) asks for the notice. Runs on the caller's thread and
+/// blocks it for the pause and both probes. Throws only what `probe`
+/// throws; UrlAnswers200 never does.
+UpdateCheckResult RunUpdateCheck(const std::string& siteAddress, const std::string& appVersion,
+                                 const std::function<bool(const std::string&)>& probe = UrlAnswers200);
 
 }  // namespace mirtal

@@ -268,11 +268,6 @@ std::size_t LocalHttpServer::requestCount() const {
   return m_requests.size();
 }
 
-bool LocalHttpServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(m_mutex);
-  return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
-}
-
 bool LocalHttpServer::waitUntilIdle(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(m_mutex);
   return m_changed.wait_for(lock, timeout, [&] { return m_active == 0; });

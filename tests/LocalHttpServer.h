@@ -92,8 +92,6 @@ class LocalHttpServer {
   /// A copy of the requests so far, in arrival order.
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount() const;
-  /// Waits until at least `count` requests are in; false on time-out.
-  bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
   /// Waits until no connection is being served; false on time-out.
   bool waitUntilIdle(std::chrono::milliseconds timeout) const;
 

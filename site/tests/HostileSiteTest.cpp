@@ -83,8 +83,9 @@ TEST_F(HostileSite, TheCheckEndsInTimeReadsNoBodyAndDecidesByTheStatus) {
     atSite.push_back(std::async(std::launch::async, checkAgainst, siteAnswer, "/"));
     atMarker.push_back(std::async(std::launch::async, checkAgainst, h.answer, kMarker));
   }
-  // The longest a check may take: both probes' time-outs and the pause.
-  const auto bound = 2 * kProbeRequestTimeout + kUpdateCheckPause + 3s;
+  // The longest the window may wait for a check: the pause and two probes of
+  // a few seconds each, the hostile one cut off by its time-out.
+  const auto bound = kUpdateCheckPause + 2 * 3500ms;
   for (std::size_t i = 0; i < servers.size(); ++i) {
     SCOPED_TRACE(servers[i].name);
     for (bool marker : {false, true}) {

@@ -24,6 +24,10 @@ using test::ScopedEnv;
 using test::ScopedNoProxy;
 using Clock = std::chrono::steady_clock;
 
+// The window waits for a probe at every click until the site has answered,
+// so a dead or stalling site may hold it this long at most.
+constexpr auto kLongestProbe = 3500ms;
+
 // The probe uses the environment's proxy; a developer's proxy must not
 // stand between these tests and their local server.
 class LocalProbeTest : public ::testing::Test {
@@ -230,7 +234,7 @@ TEST_F(LocalProbeTest, HugeHeadersEndInTime) {
 }
 
 // The two slow cases share one request time-out by running side by side.
-TEST_F(LocalProbeTest, StallingServersGiveFalseWithinTheRequestTimeOut) {
+TEST_F(LocalProbeTest, StallingServersGiveFalseWithinSeconds) {
   LocalHttpServer server;
   server.on("/silent", HttpAnswer::neverAnswer());
   server.on("/trickle", HttpAnswer::trickle());  // a 200 taking a minute
@@ -240,7 +244,7 @@ TEST_F(LocalProbeTest, StallingServersGiveFalseWithinTheRequestTimeOut) {
   for (const char* path : paths)
     runs.push_back(std::async(std::launch::async, timedProbe, server.url(path)));
 
-  const auto deadline = Clock::now() + kProbeRequestTimeout + 5s;
+  const auto deadline = Clock::now() + kLongestProbe + 5s;
   bool allEnded = true;
   for (auto& run : runs) allEnded = run.wait_until(deadline) == std::future_status::ready && allEnded;
   // Dropping the connections frees a probe that ignored its time-out, so
@@ -252,7 +256,7 @@ TEST_F(LocalProbeTest, StallingServersGiveFalseWithinTheRequestTimeOut) {
     SCOPED_TRACE(paths[i]);
     const ProbeRun run = runs[i].get();
     EXPECT_FALSE(run.answer);
-    EXPECT_LT(run.took, kProbeRequestTimeout + 2s);
+    EXPECT_LT(run.took, kLongestProbe);
   }
   const auto requests = server.requests();
   EXPECT_EQ(requests.size(), 2u);

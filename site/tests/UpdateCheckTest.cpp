@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,53 +39,36 @@ TEST(VersionFileAddressTest, PutsTheVersionIntoTheMarkerPath) {
   }
 }
 
-
-// What a fake probe does for one address.
-enum class Reply { Yes, No, Throw };
-
+// A probe that answers from a table and notes each address it was asked.
 struct FakeNetwork {
-  Reply site = Reply::No;
-  Reply marker = Reply::No;
-  bool pauseThrows = false;
+  bool site = false;
+  bool marker = false;
   std::vector<std::string> calls;
 
   bool probe(const std::string& address) {
-    calls.push_back("probe " + address);
-    const Reply r = address == "http://s" ? site : marker;
-    if (r == Reply::Throw) throw std::runtime_error("no network");
-    return r == Reply::Yes;
-  }
-  void pause(std::chrono::milliseconds d) {
-    calls.push_back("pause " + std::to_string(d.count()));
-    if (pauseThrows) throw std::runtime_error("interrupted");
+    calls.push_back(address);
+    return address == "http://s" ? site : marker;
   }
 };
 
 TEST(RunUpdateCheckTest, StepsInOrder) {
-  const std::string site = "probe http://s";
-  const std::string marker = "probe http://s/new/soft/kelvra/1.3.txt";
-  const std::string pause = "pause 1000";
+  const std::string site = "http://s";
+  const std::string marker = "http://s/new/soft/kelvra/1.3.txt";
   struct Case {
     const char* name;
-    Reply site, marker;
-    bool pauseThrows;
+    bool site, marker;
     std::vector<std::string> calls;
     bool done, showNotice;
   };
   const Case cases[] = {
-      {"site down", Reply::No, Reply::Yes, false, {site}, false, false},
-      {"site probe throws", Reply::Throw, Reply::Yes, false, {site}, false, false},
-      {"marker there", Reply::Yes, Reply::Yes, false, {site, pause, marker}, true, false},
-      {"marker gone", Reply::Yes, Reply::No, false, {site, pause, marker}, true, true},
-      {"marker probe throws", Reply::Yes, Reply::Throw, false, {site, pause, marker}, true, true},
-      {"pause throws", Reply::Yes, Reply::No, true, {site, pause, marker}, true, true},
+      {"site down", false, true, {site}, false, false},
+      {"marker there", true, true, {site, marker}, true, false},
+      {"marker gone", true, false, {site, marker}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeNetwork net{c.site, c.marker, c.pauseThrows, {}};
-    const UpdateCheckResult r = RunUpdateCheck(
-        "http://s", "1.3", [&](const std::string& a) { return net.probe(a); },
-        [&](std::chrono::milliseconds d) { net.pause(d); });
+    FakeNetwork net{c.site, c.marker, {}};
+    const UpdateCheckResult r = RunUpdateCheck("http://s", "1.3", [&](const std::string& a) { return net.probe(a); });
     EXPECT_EQ(net.calls, c.calls);
     EXPECT_EQ(r.done, c.done);
     EXPECT_EQ(r.showNotice, c.showNotice);
