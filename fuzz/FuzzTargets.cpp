@@ -17,6 +17,8 @@ namespace mirtal::fuzz {
 namespace {
 
 using reference::PlainBase;
+using test::entriesOf;
+using test::writeFile;
 
 // One locale for every run, so that a stored input means the same everywhere.
 constexpr const char* kLocale = "ru";
@@ -82,13 +84,6 @@ std::string shownList(const List& list) {
 
 [[noreturn]] void fail(const std::string& what) { throw Mismatch(what); }
 
-std::vector<std::string> entriesOf(const WordBase& base) {
-  std::vector<std::string> out;
-  out.reserve(base.count());
-  for (std::size_t i = 0; i < base.count(); ++i) out.emplace_back(base.at(i));
-  return out;
-}
-
 // Sorted, no two equal, find() gives each entry its own place.
 void checkInvariants(const WordBase& base, const char* step) {
   for (std::size_t i = 1; i < base.count(); ++i)
@@ -139,19 +134,9 @@ const Scratch& scratch() {
   return s;
 }
 
-void writeFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) fail("cannot write " + file.string());
-}
-
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string_view> views(const std::vector<std::string>& words) {
-  return std::vector<std::string_view>(words.begin(), words.end());
 }
 
 }  // namespace
@@ -239,18 +224,14 @@ void checkLearning(Bytes input) {
         // The indexes the lookup and the keypad use, after the base grew.
         for (std::size_t from = 0; from <= text.size(); ++from) {
           const std::string_view prefix = text.substr(from, 3);
-          std::ptrdiff_t expected = -1;
-          if (!prefix.empty())
-            for (std::size_t i = 0; i < ref.words().size() && expected < 0; ++i)
-              if (ref.words()[i].starts_with(prefix)) expected = static_cast<std::ptrdiff_t>(i);
+          const std::ptrdiff_t expected = reference::FirstWithPrefix(ref.words(), prefix);
           if (base.firstWithPrefix(prefix) != expected)
             fail("firstWithPrefix(" + shown(prefix) + ") gave " + std::to_string(base.firstWithPrefix(prefix)) +
                  ", reference " + std::to_string(expected));
         }
-        std::vector<std::string> starting, refStarting;
+        std::vector<std::string> starting;
         base.appendStartingWithAnyOf(text, starting);
-        for (const auto& word : ref.words())
-          if (!word.empty() && text.find(word[0]) != std::string_view::npos) refStarting.push_back(word);
+        const std::vector<std::string> refStarting = reference::StartingWithAnyOf(ref.words(), text);
         if (starting != refStarting)
           fail("appendStartingWithAnyOf(" + shown(text) + ") gave " + shownList(starting) + ", reference " +
                shownList(refStarting));

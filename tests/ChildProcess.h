@@ -18,14 +18,29 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mirtal::test {
 
-/// One end of the conversation, as each side sees it.
+/// One end of the conversation, as each side sees it. Owns its two pipe
+/// ends and closes them when it goes.
 class LineChannel {
  public:
   LineChannel() = default;
   LineChannel(int readFd, int writeFd) : m_in(readFd), m_out(writeFd) {}
+  ~LineChannel() { close(); }
+  LineChannel(LineChannel&& other) noexcept
+      : m_in(std::exchange(other.m_in, -1)), m_out(std::exchange(other.m_out, -1)),
+        m_buffer(std::move(other.m_buffer)) {}
+  LineChannel& operator=(LineChannel&& other) noexcept {
+    if (this != &other) {
+      close();
+      m_in = std::exchange(other.m_in, -1);
+      m_out = std::exchange(other.m_out, -1);
+      m_buffer = std::move(other.m_buffer);
+    }
+    return *this;
+  }
 
   /// Sends one line (without '\n'); false when the other side is gone.
   bool send(std::string_view line) {
@@ -74,13 +89,13 @@ class LineChannel {
     return last;
   }
 
+ private:
   void close() {
     if (m_in >= 0) ::close(m_in);
     if (m_out >= 0) ::close(m_out);
     m_in = m_out = -1;
   }
 
- private:
   int m_in = -1, m_out = -1;
   std::string m_buffer;
 };
@@ -118,7 +133,6 @@ class ChildProcess {
 
   ~ChildProcess() {
     if (m_pid > 0 && !m_reaped) kill();
-    m_channel.close();
   }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -38,17 +38,33 @@ std::size_t countOf(const WordBase& base) { return base.count(); }
 std::string_view wordAt(const WordBase& base, std::size_t i) { return base.at(i); }
 
 template <class Words>
+std::ptrdiff_t firstWithPrefixIn(const Words& base, std::string_view prefix) {
+  if (prefix.empty()) return -1;
+  const std::size_t count = countOf(base);
+  for (std::size_t i = 0; i < count; ++i)
+    if (wordAt(base, i).starts_with(prefix)) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+template <class Words>
+std::vector<std::string> startingWithAnyOfIn(const Words& base, std::string_view firstBytes) {
+  std::vector<std::string> out;
+  const std::size_t count = countOf(base);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view word = wordAt(base, i);
+    if (!word.empty() && firstBytes.find(word[0]) != std::string_view::npos) out.emplace_back(word);
+  }
+  return out;
+}
+
+template <class Words>
 SuggestionSlots lookupIn(const Words& base, std::string_view currentWord) {
   SuggestionSlots slots;
-  const std::string prefix = Lowercase(currentWord);
-  if (prefix.empty()) return slots;
+  const std::ptrdiff_t first = firstWithPrefixIn(base, Lowercase(currentWord));
+  if (first < 0) return slots;
   const std::size_t count = countOf(base);
-  for (std::size_t m = 0; m < count; ++m) {
-    if (!wordAt(base, m).starts_with(prefix)) continue;
-    for (std::size_t k = 0; k < slots.size(); ++k)
-      if (m + k < count) slots[k] = wordAt(base, m + k);
-    break;
-  }
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    if (static_cast<std::size_t>(first) + k < count) slots[k] = wordAt(base, static_cast<std::size_t>(first) + k);
   return slots;
 }
 
@@ -58,11 +74,8 @@ void t9KeyIn(T9State& state, char digit, std::string_view letters, const Words& 
   const std::size_t n = state.digits.size();
   const auto isLetter = [&](char c) { return letters.find(c) != std::string_view::npos; };
   if (n == 1) {
-    const std::size_t count = countOf(base);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view word = wordAt(base, i);
-      if (!word.empty() && isLetter(word[0])) state.candidates.emplace_back(word);
-    }
+    const std::vector<std::string> first = startingWithAnyOfIn(base, letters);
+    state.candidates.insert(state.candidates.end(), first.begin(), first.end());
   }
   std::vector<std::string> kept;
   for (const auto& word : state.candidates)
@@ -204,6 +217,22 @@ std::string_view CurrentWord(std::string_view text) {
   return text.substr(lastSpace + 1);
 }
 
+std::ptrdiff_t FirstWithPrefix(const std::vector<std::string>& words, std::string_view prefix) {
+  return firstWithPrefixIn(words, prefix);
+}
+
+std::ptrdiff_t FirstWithPrefix(const WordBase& base, std::string_view prefix) {
+  return firstWithPrefixIn(base, prefix);
+}
+
+std::vector<std::string> StartingWithAnyOf(const std::vector<std::string>& words, std::string_view firstBytes) {
+  return startingWithAnyOfIn(words, firstBytes);
+}
+
+std::vector<std::string> StartingWithAnyOf(const WordBase& base, std::string_view firstBytes) {
+  return startingWithAnyOfIn(base, firstBytes);
+}
+
 SuggestionSlots Lookup(const std::vector<std::string>& base, std::string_view currentWord) {
   return lookupIn(base, currentWord);
 }
@@ -219,3 +248,27 @@ void T9Key(T9State& state, char digit, std::string_view letters, const WordBase&
 }
 
 }  // namespace mirtal::reference
+
+namespace mirtal::test {
+
+std::vector<std::string> entriesOf(const WordBase& base) {
+  std::vector<std::string> out;
+  out.reserve(base.count());
+  for (std::size_t i = 0; i < base.count(); ++i) out.emplace_back(base.at(i));
+  return out;
+}
+
+void writeFile(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string_view lettersOf(char digit) {
+  for (const auto& group : T9LetterGroups())
+    if (group.digit == digit) return group.letters;
+  throw std::out_of_range(std::string("no keypad key ") + digit);
+}
+
+}  // namespace mirtal::test

@@ -67,6 +67,15 @@ std::size_t Learn(PlainBase& base, std::string_view text);
 /// space; the word follows the last space.
 std::string_view CurrentWord(std::string_view text);
 
+/// The first index whose entry begins with exactly the bytes of `prefix`,
+/// by a scan from index 0; -1 for an empty prefix or when there is none.
+std::ptrdiff_t FirstWithPrefix(const std::vector<std::string>& words, std::string_view prefix);
+std::ptrdiff_t FirstWithPrefix(const WordBase& base, std::string_view prefix);
+
+/// The entries whose first byte is one of `firstBytes`, in list order.
+std::vector<std::string> StartingWithAnyOf(const std::vector<std::string>& words, std::string_view firstBytes);
+std::vector<std::string> StartingWithAnyOf(const WordBase& base, std::string_view firstBytes);
+
 /// The lookup: the first word, from index 0 up, whose first L bytes equal
 /// the lowercased current word of length L > 0, and the five after it.
 SuggestionSlots Lookup(const std::vector<std::string>& base, std::string_view currentWord);
@@ -78,3 +87,18 @@ void T9Key(T9State& state, char digit, std::string_view letters, const std::vect
 void T9Key(T9State& state, char digit, std::string_view letters, const WordBase& base);
 
 }  // namespace mirtal::reference
+
+namespace mirtal::test {
+
+/// The entries of a base in order, as stored (Windows-1251).
+std::vector<std::string> entriesOf(const WordBase& base);
+
+/// Writes `bytes` to `file`, created anew; throws std::runtime_error when
+/// it cannot.
+void writeFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// The four letters of the keypad's key `digit`; throws std::out_of_range
+/// for a digit with no letters.
+std::string_view lettersOf(char digit);
+
+}  // namespace mirtal::test

@@ -2,6 +2,7 @@
 // A temporary folder made the current directory for the life of a test.
 
 #include <filesystem>
+#include <string>
 
 namespace mirtal::test {
 
@@ -20,6 +21,5 @@ class TempCwd {
 
 /// Bytes of a file, or "<missing>" when it cannot be read.
 std::string fileBytes(const std::filesystem::path& file);
-void writeBytes(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace mirtal::test

@@ -22,9 +22,6 @@ std::filesystem::path fullPath(const std::filesystem::path& path) {
 }
 
 FileError::FileError(Kind kind, const std::filesystem::path& path, int errorNumber)
-    : std::runtime_error(describe(kind, path, errorNumber)),
-      m_kind(kind),
-      m_path(fullPath(path)),
-      m_errno(errorNumber) {}
+    : std::runtime_error(describe(kind, path, errorNumber)), m_kind(kind), m_errno(errorNumber) {}
 
 }  // namespace mirtal

@@ -17,11 +17,9 @@ class FileError : public std::runtime_error {
 
   Kind kind() const { return m_kind; }
   int errorNumber() const { return m_errno; }
-  const std::filesystem::path& path() const { return m_path; }
 
  private:
   Kind m_kind;
-  std::filesystem::path m_path;
   int m_errno;
 };
 

@@ -3,13 +3,16 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 
 #include "WindowTest.h"
 #include "app/MemoBox.h"
+#include "tests/FileErrorCheck.h"
 #include "tests/LocalHttpServer.h"
 #include "tests/TestText.h"
 #include "wordbase/WordBase.h"
 
+using mirtal::FileError;
 using namespace mirtal::test;
 
 namespace {
@@ -42,7 +45,7 @@ TEST_F(Learning, LearnsTheNewWordsShowsTheCountAndWritesTheBase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    writeBytes("bd.txt", w("Москва\r\n"));
+    writeFile("bd.txt", w("Москва\r\n"));
     open();
     std::filesystem::remove("bd.txt");  // so that the click must write it anew
     setText(c.text);
@@ -65,7 +68,7 @@ TEST_F(Learning, ABaseThatCannotBeWrittenKeepsTheWordsInMemoryAndTheCountShown) 
   setText("новое слово");
   click("Button2");
   const std::string report = takeErrorReport();
-  EXPECT_EQ(report.rfind("Cannot create file \"" + (dir.path() / "bd.txt").string() + "\"", 0), 0u) << report;
+  EXPECT_TRUE(showsFileError(report, FileError::Kind::Create, EISDIR, dir.path() / "bd.txt"));
   EXPECT_EQ(base(), (std::vector<std::string>{"новое", "слово"}));
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
   ::rmdir("bd.txt");
@@ -76,7 +79,7 @@ TEST_F(Learning, ABaseThatCannotBeWrittenKeepsTheWordsInMemoryAndTheCountShown) 
 TEST_F(Learning, TwoCopiesInOneFolderLoseNoneOfEachOthersWords) {
   for (bool firstClosesFirst : {true, false}) {
     SCOPED_TRACE(firstClosesFirst);
-    writeBytes("bd.txt", w("общее\r\n"));
+    writeFile("bd.txt", w("общее\r\n"));
     auto a = std::make_unique<TForm1>(testSettings());
     auto b = std::make_unique<TForm1>(testSettings());
     a->Memo1->setPlainText(QString::fromUtf8("первое"));

@@ -10,15 +10,18 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "WindowTest.h"
 #include "app/CandidateList.h"
 #include "app/MemoBox.h"
+#include "tests/FileErrorCheck.h"
 #include "tests/TestText.h"
 #include "wordbase/WordBase.h"
 
+using mirtal::FileError;
 using namespace mirtal::test;
 
 namespace {
@@ -27,17 +30,15 @@ class OddBaseFile : public WindowTest {
  protected:
   std::string countText() const { return utf8(form->Label1->text()); }
 
-  // Closing fails with an error report that starts with `start`; the window stays.
-  void closeIsRefused(const std::string& start) {
+  // Closing fails with a report of that file error; the window stays.
+  void closeIsRefused(FileError::Kind kind, int errorNumber) {
     std::string report;
     QTimer::singleShot(50, [&] { report = takeErrorReport(); });
     EXPECT_FALSE(close());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !report.empty(); }, 3000));
-    EXPECT_EQ(report.rfind(start, 0), 0u) << report;
+    EXPECT_TRUE(showsFileError(report, kind, errorNumber, "bd.txt"));
     EXPECT_TRUE(form->isVisible());
   }
-
-  std::string path() const { return (dir.path() / "bd.txt").string(); }
 };
 
 // MemAvailable of /proc/meminfo in MB, or 0 when unknown.
@@ -55,7 +56,7 @@ std::size_t availableMemoryMb() {
 
 TEST_F(OddBaseFile, NulBytesEndLinesAndNoWordBehindThemIsLost) {
   const std::string nul(1, '\0');
-  writeBytes("bd.txt", w("раз") + nul + w("два\r\nтри") + nul + nul + w("четыре\r\n") + nul + w("пять"));
+  writeFile("bd.txt", w("раз") + nul + w("два\r\nтри") + nul + nul + w("четыре\r\n") + nul + w("пять"));
   open();
   // Each NUL ends a line as a line feed would; two in a row leave an empty line.
   EXPECT_EQ(countText(), "колличество слов в базе 6");
@@ -65,15 +66,15 @@ TEST_F(OddBaseFile, NulBytesEndLinesAndNoWordBehindThemIsLost) {
 
 TEST_F(OddBaseFile, AFolderNamedLikeTheBaseIsLeftAlone) {
   ASSERT_EQ(::mkdir("bd.txt", 0755), 0);
-  writeBytes("bd.txt/inside", "kept");
+  writeFile("bd.txt/inside", "kept");
   open();
   // Not a file: nothing to read, as when there is none.
   EXPECT_EQ(countText(), "колличество слов в базе");
   form->Memo1->setPlainText(QString::fromUtf8("слово"));
   click("Button2");
-  EXPECT_EQ(takeErrorReport().rfind("Cannot create file \"" + path() + "\". Is a directory", 0), 0u);
+  EXPECT_TRUE(showsFileError(takeErrorReport(), FileError::Kind::Create, EISDIR, "bd.txt"));
   EXPECT_EQ(countText(), "колличество слов в базе 1");  // the word stays in memory
-  closeIsRefused("Cannot create file \"" + path() + "\". Is a directory");
+  closeIsRefused(FileError::Kind::Create, EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory("bd.txt"));
   EXPECT_EQ(fileBytes("bd.txt/inside"), "kept");
 }
@@ -86,7 +87,7 @@ TEST_F(OddBaseFile, ANamedPipeIsNeitherWaitedOnNorReplaced) {
   EXPECT_EQ(countText(), "колличество слов в базе");
   // Reading a pipe would wait for a writer for ever; saving over it would
   // throw away what some other program means to feed it.
-  closeIsRefused("Cannot open file \"" + path() + "\". Invalid argument");
+  closeIsRefused(FileError::Kind::Open, EINVAL);
   EXPECT_LT(took.elapsed(), 10000);
   struct stat st {};
   ASSERT_EQ(::lstat("bd.txt", &st), 0);
@@ -95,7 +96,7 @@ TEST_F(OddBaseFile, ANamedPipeIsNeitherWaitedOnNorReplaced) {
 
 TEST_F(OddBaseFile, ALineOfAMegabyteIsOneWord) {
   const std::string longWord(1 << 20, '\xE0');  // а, a million times
-  writeBytes("bd.txt", w("кот\r\n") + longWord + w("\r\nпёс\r\n"));
+  writeFile("bd.txt", w("кот\r\n") + longWord + w("\r\nпёс\r\n"));
   QElapsedTimer took;
   took.start();
   open();
@@ -146,7 +147,7 @@ TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndIsWrittenBackWhole) {
       word[i] = '\xE0';
     }
   }
-  writeBytes("bd.txt", bytes);
+  writeFile("bd.txt", bytes);
 
   QElapsedTimer took;
   took.start();

@@ -9,13 +9,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 
 #include "WindowTest.h"
 #include "app/BannerImage.h"
 #include "app/MemoBox.h"
+#include "tests/FileErrorCheck.h"
 #include "tests/TestText.h"
 #include "wordbase/WordBase.h"
 
+using mirtal::FileError;
 using namespace mirtal::test;
 
 namespace {
@@ -49,7 +52,7 @@ TEST_F(WindowTest, StartsWithoutBaseAndCloseWritesAnEmptyOne) {
 }
 
 TEST_F(WindowTest, StartsWithBaseShowingItsCount) {
-  writeBytes("info.txt", "something else entirely");
+  writeFile("info.txt", "something else entirely");
   open("кот\r\nпёс\r\nдом\r\n");
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 3");
   EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
@@ -131,7 +134,7 @@ TEST_F(WindowTest, TabOrderFollowsTheLayout) {
 }
 
 TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
-  writeBytes("bd.txt", w("слово\r\n"));
+  writeFile("bd.txt", w("слово\r\n"));
   ::chmod("bd.txt", 0444);
   open();
   form->WordBase->add(w("новое"));
@@ -140,7 +143,7 @@ TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
   QTimer::singleShot(50, [&] { report = takeErrorReport(); });
   EXPECT_FALSE(close());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !report.empty(); }, 3000));
-  EXPECT_EQ(report.rfind("Cannot create file \"" + (dir.path() / "bd.txt").string() + "\". ", 0), 0u) << report;
+  EXPECT_TRUE(showsFileError(report, FileError::Kind::Create, EACCES, dir.path() / "bd.txt"));
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(fileBytes("bd.txt"), w("слово\r\n"));
   EXPECT_EQ(form->WordBase->count(), 2u);
@@ -150,7 +153,7 @@ TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
 }
 
 TEST_F(WindowTest, ABaseThatCannotBeReadAtStartIsNeverWrittenOver) {
-  writeBytes("bd.txt", w("старое\r\n"));
+  writeFile("bd.txt", w("старое\r\n"));
   ::chmod("bd.txt", 0200);
   ::chmod(dir.path().c_str(), 0777);
   {
@@ -158,11 +161,10 @@ TEST_F(WindowTest, ABaseThatCannotBeReadAtStartIsNeverWrittenOver) {
     if (::faccessat(AT_FDCWD, "bd.txt", R_OK, AT_EACCESS) == 0) GTEST_SKIP() << "cannot make a file unreadable here";
     open();
     const std::string report = takeErrorReport();
-    EXPECT_EQ(report.rfind("Cannot open file \"" + (dir.path() / "bd.txt").string() + "\". Permission denied", 0), 0u)
-        << report;
+    EXPECT_TRUE(showsFileError(report, FileError::Kind::Open, EACCES, dir.path() / "bd.txt"));
     EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе");
     EXPECT_FALSE(close());
-    EXPECT_EQ(takeErrorReport().rfind("Cannot open file \"" + (dir.path() / "bd.txt").string() + "\". Permission denied", 0), 0u);
+    EXPECT_TRUE(showsFileError(takeErrorReport(), FileError::Kind::Open, EACCES, dir.path() / "bd.txt"));
     form->hide();
   }
   ::chmod("bd.txt", 0600);
@@ -170,11 +172,11 @@ TEST_F(WindowTest, ABaseThatCannotBeReadAtStartIsNeverWrittenOver) {
 }
 
 TEST_F(WindowTest, AnInfoFileThatCannotBeWrittenIsReportedAndTheBaseStillLoads) {
-  writeBytes("info.txt", "old");
+  writeFile("info.txt", "old");
   ::chmod("info.txt", 0444);
   open("раз\r\nдва\r\n");
   const std::string report = takeErrorReport();
-  EXPECT_EQ(report.rfind("Cannot create file \"" + (dir.path() / "info.txt").string() + "\"", 0), 0u) << report;
+  EXPECT_TRUE(showsFileError(report, FileError::Kind::Create, EACCES, dir.path() / "info.txt"));
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
   EXPECT_EQ(fileBytes("info.txt"), "old");
 }

@@ -187,8 +187,8 @@ TEST_F(TextCommands, HoverColoursOfTheSiteLink) {
 
 TEST_F(TextCommands, BannerStartsTheFirstBrowserThatExists) {
   std::filesystem::create_directory("folder-browser");
-  writeBytes("first", "");
-  writeBytes("second", "");
+  writeFile("first", "");
+  writeFile("second", "");
   struct Case {
     const char* name;
     std::vector<std::string> paths;

@@ -23,7 +23,7 @@ SiteSettings WindowTest::testSettings() {
 }
 
 TForm1& WindowTest::open(std::optional<std::string> bdTxtUtf8, SiteSettings settings) {
-  if (bdTxtUtf8) writeBytes("bd.txt", w(*bdTxtUtf8));
+  if (bdTxtUtf8) writeFile("bd.txt", w(*bdTxtUtf8));
   form = std::make_unique<TForm1>(settings);
   form->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

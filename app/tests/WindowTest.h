@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "tests/Reference.h"
 #include "tests/TempDir.h"
 
 namespace mirtal::test {

@@ -6,22 +6,17 @@
 #include <vector>
 
 #include "t9/T9.h"
+#include "tests/Reference.h"
 #include "tests/TestText.h"
 #include "wordbase/WordBase.h"
 
 using namespace mirtal;
+using test::lettersOf;
 using test::u8;
 using test::w;
 using test::ws;
 
 namespace {
-
-std::string_view lettersOf(char digit) {
-  for (const auto& g : T9LetterGroups())
-    if (g.digit == digit) return g.letters;
-  ADD_FAILURE() << "no key " << digit;
-  return {};
-}
 
 void press(T9State& state, char digit, const WordBase& base) {
   ApplyT9Key(state, digit, lettersOf(digit), base);
@@ -35,30 +30,6 @@ std::vector<std::string> readable(const std::vector<std::string>& words) {
   std::vector<std::string> out;
   for (const auto& word : words) out.push_back(u8(word));
   return out;
-}
-
-// The filter done the slow, obvious way, step by step, reading the base by index.
-void referenceKey(T9State& state, char digit, std::string_view letters, const WordBase& base) {
-  state.digits.push_back(digit);
-  const std::size_t n = state.digits.size();
-  const auto isLetter = [&](char c) { return letters.find(c) != std::string_view::npos; };
-  if (n == 1) {
-    for (std::size_t i = 0; i < base.count(); ++i) {
-      const std::string_view word = base.at(i);
-      if (!word.empty() && isLetter(word[0])) state.candidates.emplace_back(word);
-    }
-  }
-  std::vector<std::string> kept;
-  for (const auto& word : state.candidates)
-    if (word.size() >= n && isLetter(word[n - 1])) kept.push_back(word);
-  state.candidates = kept;
-  if (!state.candidates.empty()) state.choice = state.candidates[0];
-  for (const auto& word : state.candidates) {
-    if (word.size() == n) {
-      state.choice = word;
-      break;
-    }
-  }
 }
 
 }  // namespace
@@ -265,7 +236,7 @@ TEST(T9Entry, MatchesAPlainReferenceOnRandomBases) {
       const auto& group = T9LetterGroups()[pick(8)];
       SCOPED_TRACE(slow.digits + group.digit);
       ApplyT9Key(fast, group.digit, group.letters, base);
-      referenceKey(slow, group.digit, group.letters, base);
+      reference::T9Key(slow, group.digit, group.letters, base);
       ASSERT_EQ(fast.digits, slow.digits);
       ASSERT_EQ(readable(fast.candidates), readable(slow.candidates));
       ASSERT_EQ(u8(fast.choice), u8(slow.choice));

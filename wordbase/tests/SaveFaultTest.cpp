@@ -10,14 +10,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "tests/ChildProcess.h"
+#include "tests/FileErrorCheck.h"
+#include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/FileError.h"
@@ -42,6 +43,7 @@ class Checks {
     ++m_failed;
     m_channel.send(what);
   }
+  void expect(const ::testing::AssertionResult& result) { expect(static_cast<bool>(result), result.message()); }
   int result() const { return m_failed ? 1 : 0; }
 
  private:
@@ -102,16 +104,7 @@ int saveFailsThenSucceeds(LineChannel& channel, int reason, const std::function<
   const std::size_t count = base.count();
   const std::string expected = joined(base);
   breakWriting(expected.size());
-  try {
-    base.save("bd.txt");
-    check.expect(false, "the save did not fail");
-  } catch (const FileError& e) {
-    check.expect(e.kind() == FileError::Kind::Create, "not a Create error");
-    check.expect(e.errorNumber() == reason, std::string("the reason is ") + e.what());
-    const std::string prefix = "Cannot create file \"" + (std::filesystem::current_path() / "bd.txt").string() + "\". ";
-    check.expect(std::string(e.what()).rfind(prefix + std::strerror(reason), 0) == 0,
-                 std::string("the message is ") + e.what());
-  }
+  check.expect(throwsFileError([&] { base.save("bd.txt"); }, FileError::Kind::Create, reason, "bd.txt"));
   check.expect(fileBytes("bd.txt") == kOldBase, "the old bd.txt changed: " + u8(fileBytes("bd.txt")));
   const auto names = filesIn(".");
   check.expect(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with(".bd"); }) == 0,
@@ -138,7 +131,7 @@ TEST(SaveFault, AFileSizeLimitFailsTheSaveAndKeepsTheFileAndTheWords) {
   for (std::size_t row = 0; row < std::size(limits); ++row) {
     SCOPED_TRACE("limit " + std::to_string(row));
     TempCwd dir;
-    writeBytes("bd.txt", kOldBase);
+    writeFile("bd.txt", kOldBase);
     runChild([&](LineChannel& channel) {
       // As the program does: a write past the limit fails with EFBIG
       // instead of killing the process.
@@ -165,15 +158,19 @@ TEST(SaveFault, AFullDiskFailsTheSaveAndKeepsTheFileAndTheWords) {
       const uid_t uid = ::geteuid();
       const gid_t gid = ::getegid();
       if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kSkip;
-      writeBytes("/proc/self/setgroups", "deny");
-      writeBytes("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-      writeBytes("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+      try {
+        writeFile("/proc/self/setgroups", "deny");
+        writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+      } catch (const std::runtime_error&) {
+        return kSkip;  // no mapping of our own user: no mount either
+      }
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kSkip;
     ::mkdir("disk", 0755);
     if (::mount("tmpfs", "disk", "tmpfs", 0, "size=256k") != 0) return kSkip;
     std::filesystem::current_path("disk");
-    writeBytes("bd.txt", kOldBase);
+    writeFile("bd.txt", kOldBase);
     return saveFailsThenSucceeds(
         channel, ENOSPC,
         [](std::size_t) {
@@ -212,19 +209,9 @@ TEST(SaveFault, ABdTxtThatIsNoPlainFileIsNeitherReadNorReplaced) {
         [](LineChannel& channel) {
           Checks check(channel);
           WordBase base("ru");
-          try {
-            base.load("bd.txt");
-            check.expect(false, "load did not fail");
-          } catch (const FileError& e) {
-            check.expect(e.kind() == FileError::Kind::Open && e.errorNumber() == EINVAL, e.what());
-          }
+          check.expect(throwsFileError([&] { base.load("bd.txt"); }, FileError::Kind::Open, EINVAL, "bd.txt"));
           base.add(w("слово"));
-          try {
-            base.save("bd.txt");
-            check.expect(false, "save did not fail");
-          } catch (const FileError& e) {
-            check.expect(e.kind() == FileError::Kind::Open && e.errorNumber() == EINVAL, e.what());
-          }
+          check.expect(throwsFileError([&] { base.save("bd.txt"); }, FileError::Kind::Open, EINVAL, "bd.txt"));
           return check.result();
         },
         20s);
@@ -271,7 +258,7 @@ TEST(TwoCopies, InEveryOrderOfStartLearningAndCloseNoWordIsLost) {
       SCOPED_TRACE("order " + std::to_string(mask) + (fileAtStart ? " with a file" : " without one"));
       ++orders;
       TempCwd dir;
-      if (fileAtStart) writeBytes("bd.txt", w("общее\r\n"));
+      if (fileAtStart) writeFile("bd.txt", w("общее\r\n"));
       ChildProcess first(copyOfTheProgram), second(copyOfTheProgram);
       std::size_t ai = 0, bi = 0;
       for (int step = 0; step < 8; ++step) {
@@ -298,7 +285,7 @@ TEST(TwoCopies, LearningAtTheSameTimeNoWordIsLost) {
   for (int race = 0; race < 6; ++race) {
     SCOPED_TRACE("race " + std::to_string(race));
     TempCwd dir;
-    writeBytes("bd.txt", w("общее\r\n"));
+    writeFile("bd.txt", w("общее\r\n"));
     const auto copy = [&](const std::string& stem) {
       return [stem](LineChannel&) {
         WordBase base("ru");

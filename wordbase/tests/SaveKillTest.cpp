@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "tests/ChildProcess.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/WordBase.h"

@@ -20,18 +20,13 @@
 #include "wordbase/WordBase.h"
 
 using namespace mirtal;
+using test::entriesOf;
 using test::u8;
 using test::w;
 
 namespace {
 
 using reference::PlainBase;
-
-std::vector<std::string> entriesOf(const WordBase& base) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < base.count(); ++i) out.emplace_back(base.at(i));
-  return out;
-}
 
 // Words from a small alphabet, so that shared prefixes, words equal but for
 // case, and ё beside е are common. 0x98 has no letter in the code page and
@@ -93,21 +88,6 @@ PlainBase referenceOf(std::string_view bytes) {
   return ref;
 }
 
-// The first index whose entry begins with exactly these bytes, by a scan.
-std::ptrdiff_t scanFirst(const std::vector<std::string>& words, std::string_view prefix) {
-  if (prefix.empty()) return -1;
-  for (std::size_t i = 0; i < words.size(); ++i)
-    if (std::string_view(words[i]).starts_with(prefix)) return static_cast<std::ptrdiff_t>(i);
-  return -1;
-}
-
-std::vector<std::string> scanStartingWithAnyOf(const std::vector<std::string>& words, std::string_view firstBytes) {
-  std::vector<std::string> out;
-  for (const auto& word : words)
-    if (!word.empty() && firstBytes.find(word[0]) != std::string_view::npos) out.push_back(word);
-  return out;
-}
-
 // Every index agrees with the scans of the reference list.
 void expectIndexesAgree(const WordBase& base, const PlainBase& ref, WordMaker& maker) {
   ASSERT_EQ(entriesOf(base), ref.words());
@@ -115,15 +95,15 @@ void expectIndexesAgree(const WordBase& base, const PlainBase& ref, WordMaker& m
     std::string probe = maker.word(3);
     if (i % 3 == 0 && !ref.words().empty()) probe = ref.words()[maker.rng()() % ref.words().size()].substr(0, 2);
     SCOPED_TRACE(u8(probe));
-    ASSERT_EQ(base.firstWithPrefix(probe), scanFirst(ref.words(), probe));
+    ASSERT_EQ(base.firstWithPrefix(probe), reference::FirstWithPrefix(ref.words(), probe));
     ASSERT_EQ(LookupSuggestions(base, probe), reference::Lookup(ref.words(), probe));
   }
-  for (const std::string firstBytes : {w("абвг"), w("мноп"), w("ьэюя"), w("ёЁА"), std::string("-a\x98"), w("аа")}) {
+  for (const std::string& firstBytes : {w("абвг"), w("мноп"), w("ьэюя"), w("ёЁА"), std::string("-a\x98"), w("аа")}) {
     SCOPED_TRACE(u8(firstBytes));
     std::vector<std::string> out{"kept"};
     base.appendStartingWithAnyOf(firstBytes, out);
     std::vector<std::string> expected{"kept"};
-    const auto scanned = scanStartingWithAnyOf(ref.words(), firstBytes);
+    const auto scanned = reference::StartingWithAnyOf(ref.words(), firstBytes);
     expected.insert(expected.end(), scanned.begin(), scanned.end());
     ASSERT_EQ(out, expected);
   }
@@ -158,7 +138,7 @@ TEST_F(WordBaseBatch, LoadGivesWhatAddingLineByLineGives) {
     std::vector<std::string> lines = maker.words(c.lines, c.lines > 1000 ? 14 : 6);
     if (c.sorted) lines = sortedCopy(lines);
     const std::string bytes = joinLines(lines, maker.rng(), c.onlyCrLf);
-    test::writeBytes("bd.txt", bytes);
+    test::writeFile("bd.txt", bytes);
     WordBase base("ru");
     base.load("bd.txt");
     const PlainBase ref = referenceOf(bytes);
@@ -176,7 +156,7 @@ TEST_F(WordBaseBatch, LoadFindsTheOneLineOutOfOrderAnywhere) {
     std::vector<std::string> lines = sorted;
     std::swap(lines[at - 1], lines[at]);
     const std::string bytes = joinLines(lines, maker.rng(), true);
-    test::writeBytes("bd.txt", bytes);
+    test::writeFile("bd.txt", bytes);
     WordBase base("ru");
     base.load("bd.txt");
     ASSERT_EQ(entriesOf(base), sorted);
@@ -198,7 +178,7 @@ TEST_F(WordBaseBatch, DuplicatesKeepTheFirstInFileOrder) {
   }
   std::shuffle(lines.begin(), lines.end(), maker.rng());
   const std::string bytes = joinLines(lines, maker.rng(), false);
-  test::writeBytes("bd.txt", bytes);
+  test::writeFile("bd.txt", bytes);
   WordBase base("ru");
   base.load("bd.txt");
   expectIndexesAgree(base, referenceOf(bytes), maker);

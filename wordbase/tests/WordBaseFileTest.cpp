@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "tests/FileErrorCheck.h"
+#include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/FileError.h"
@@ -11,7 +15,7 @@ using namespace mirtal;
 using test::fileBytes;
 using test::u8;
 using test::w;
-using test::writeBytes;
+using test::writeFile;
 
 namespace {
 
@@ -40,7 +44,7 @@ TEST_F(WordBaseFile, ReadingRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    writeBytes("bd.txt", c.bytes);
+    writeFile("bd.txt", c.bytes);
     WordBase base("ru");
     base.load("bd.txt");
     EXPECT_EQ(test::entries(base), c.entries);
@@ -48,7 +52,7 @@ TEST_F(WordBaseFile, ReadingRules) {
 }
 
 TEST_F(WordBaseFile, SaveWritesEachEntryWithCrLfInOrder) {
-  writeBytes("bd.txt", w("ПРИВЕТ\nб\rПривет\r\n\r\nа"));
+  writeFile("bd.txt", w("ПРИВЕТ\nб\rПривет\r\n\r\nа"));
   WordBase base("ru");
   base.load("bd.txt");
   base.save("bd.txt");
@@ -71,7 +75,7 @@ TEST_F(WordBaseFile, AnEntryWithALineBreakComesBackAsTwoLines) {
 }
 
 TEST_F(WordBaseFile, SaveMergesWordsAnotherCopyWroteMeanwhile) {
-  writeBytes("bd.txt", w("общее\r\n"));
+  writeFile("bd.txt", w("общее\r\n"));
   WordBase first("ru"), second("ru");
   first.load("bd.txt");
   second.load("bd.txt");
@@ -88,24 +92,21 @@ TEST_F(WordBaseFile, SaveMergesWordsAnotherCopyWroteMeanwhile) {
 TEST_F(WordBaseFile, MemorySpellingWinsOverTheFileInTheMerge) {
   WordBase base("ru");
   base.add(w("Москва"));
-  writeBytes("bd.txt", w("москва\r\nтула\r\n"));
+  writeFile("bd.txt", w("москва\r\nтула\r\n"));
   base.save("bd.txt");
   EXPECT_EQ(fileBytes("bd.txt"), w("Москва\r\nтула\r\n"));
 }
 
 TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
-  const std::string full = (dir.path() / "bd.txt").string();
   struct Case {
     const char* name;
     void (*prepare)();
-    FileError::Kind kind;
-    std::string reasonStart;
+    int errorNumber;
     std::size_t countAfter;  // the file's words are merged in before the write fails
   };
   const Case cases[] = {
-      {"read-only file", [] { writeBytes("bd.txt", "x\r\n"); ::chmod("bd.txt", 0444); },
-       FileError::Kind::Create, "Cannot create file \"", 2},
-      {"folder in its place", [] { ::mkdir("bd.txt", 0755); }, FileError::Kind::Create, "Cannot create file \"", 1},
+      {"read-only file", [] { writeFile("bd.txt", "x\r\n"); ::chmod("bd.txt", 0444); }, EACCES, 2},
+      {"folder in its place", [] { ::mkdir("bd.txt", 0755); }, EISDIR, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,13 +117,7 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
     const std::string before = fileBytes("bd.txt");
     WordBase base("ru");
     base.add(w("слово"));
-    try {
-      base.save("bd.txt");
-      FAIL() << "no error";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.kind(), c.kind);
-      EXPECT_EQ(std::string(e.what()).rfind(c.reasonStart + full + "\". ", 0), 0u) << e.what();
-    }
+    EXPECT_FILE_ERROR(base.save("bd.txt"), FileError::Kind::Create, c.errorNumber, "bd.txt");
     EXPECT_EQ(fileBytes("bd.txt"), before);
     EXPECT_EQ(base.count(), c.countAfter);
   }
@@ -130,17 +125,12 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
 
 TEST_F(WordBaseFile, AFileThatCannotBeReadIsNeverWrittenOver) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
-  writeBytes("bd.txt", "x\r\n");
+  writeFile("bd.txt", "x\r\n");
   ::chmod("bd.txt", 0200);
   WordBase base("ru");
-  EXPECT_THROW(base.load("bd.txt"), FileError);
+  EXPECT_FILE_ERROR(base.load("bd.txt"), FileError::Kind::Open, EACCES, "bd.txt");
   base.add(w("слово"));
-  try {
-    base.save("bd.txt");
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.kind(), FileError::Kind::Open);
-  }
+  EXPECT_FILE_ERROR(base.save("bd.txt"), FileError::Kind::Open, EACCES, "bd.txt");
   ::chmod("bd.txt", 0600);
   EXPECT_EQ(fileBytes("bd.txt"), "x\r\n");
 }
@@ -148,18 +138,12 @@ TEST_F(WordBaseFile, AFileThatCannotBeReadIsNeverWrittenOver) {
 TEST_F(WordBaseFile, LoadOfAMissingFileReportsAndKeepsTheBase) {
   WordBase base("ru");
   base.add(w("слово"));
-  try {
-    base.load("nothing.txt");
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.kind(), FileError::Kind::Open);
-    EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
-  }
+  EXPECT_FILE_ERROR(base.load("nothing.txt"), FileError::Kind::Open, ENOENT, "nothing.txt");
   EXPECT_EQ(base.count(), 1u);
 }
 
 TEST_F(WordBaseFile, SaveKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
-  writeBytes("bd.txt", "x\r\n");
+  writeFile("bd.txt", "x\r\n");
   ::chmod("bd.txt", 0640);
   WordBase base("ru");
   base.load("bd.txt");

@@ -82,15 +82,7 @@ TEST(WordBaseIndex, FirstWithPrefixAgreesWithALinearScan) {
     base.addMany(words);
     base.add(randomWord(rng));
     for (int i = 0; i < 40; ++i) probes.push_back(randomWord(rng).substr(0, 3));
-    for (const auto& p : probes) {
-      std::ptrdiff_t expected = WordBase::npos;
-      for (std::size_t i = 0; i < base.count() && !p.empty(); ++i)
-        if (base.at(i).starts_with(p)) {
-          expected = static_cast<std::ptrdiff_t>(i);
-          break;
-        }
-      ASSERT_EQ(base.firstWithPrefix(p), expected) << u8(p);
-    }
+    for (const auto& p : probes) ASSERT_EQ(base.firstWithPrefix(p), reference::FirstWithPrefix(base, p)) << u8(p);
   }
 }
 
