@@ -1,24 +1,59 @@
 #pragma once
-// What assistive technology is told about the window: the suggestion slots
-// are "Вариант 1" to "Вариант 6" with their word as the value.
+// What assistive technology is told about the window. Qt 6.4's bridge and
+// Orca 43 decide what works: a change of a label's name or value, or of the
+// focused box's description, is not spoken; a notification object that
+// appears carrying a text is, politely and wherever the focus is.
 
+#include <QWidget>
+#include <array>
+#include <cstddef>
 #include <functional>
 
-class QAccessibleEvent;
 class QLabel;
 class QString;
 
 namespace mirtal {
 
-/// Makes a label a suggestion slot for assistive technology.
+/// Says a text through a screen reader without moving the focus: a
+/// notification object of no size, shown again with each new text.
+class Announcer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Announcer(QWidget* window);
+  /// Has the text spoken; an empty text says nothing.
+  void say(const QString& text);
+  /// The last text said (what a screen reader reads on the object too).
+  QString lastSaid() const { return m_text; }
+
+ signals:
+  void spoken(const QString& text);
+
+ private:
+  QString m_text;
+};
+
+/// The window as assistive technology sees it: a frame named by its caption.
+void markMainWindow(QWidget* window);
+
+/// Keeps a control out of what assistive technology sees (the hidden
+/// labels that only hold state).
+void hideFromAssistiveTechnology(QWidget* widget);
+
+/// Makes a label a suggestion slot: it reads "Вариант n" and its word.
 void markSuggestionSlot(QLabel* label, int number);
 
-/// Tells assistive technology that a slot's word changed; other labels are left alone.
+/// Tells assistive technology that a label's text, which is its name, changed.
 void announceCaptionChange(QLabel* label, const QString& text);
 
-/// Where announcements go: Qt's accessibility bridge, unless a test listens
-/// in its place (the bridge is inactive where no assistive technology runs).
-/// An empty function restores the bridge.
-void setAccessibilityEventSink(std::function<void(QAccessibleEvent*)> sink);
+/// Offers a control's click as its accessible action (a link or a picture
+/// that otherwise reacts only to the mouse). A label so marked is a link.
+void offerClickAction(QWidget* widget, std::function<void()> click);
+
+/// What is said for the six slots after a key: their words in slot order;
+/// empty when every slot is empty.
+QString suggestionsSpeech(const std::array<QLabel*, 6>& labels);
+
+/// What is said after a T9 key: the proposal and how many candidates.
+QString t9Speech(const QString& proposal, std::size_t candidates);
 
 }  // namespace mirtal

@@ -101,6 +101,10 @@ void TForm1::buildControls() {
   QPalette red = Label2->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   Label2->setPalette(red);
+  // Labels on the button-face background draw in ButtonText; these two are
+  // coloured through WindowText (the notice red, the link on hover).
+  Label2->setForegroundRole(QPalette::WindowText);
+  Label4->setForegroundRole(QPalette::WindowText);
   Label2->hide();
   Label4->setMouseTracking(true);
 
@@ -172,6 +176,7 @@ void TForm1::buildControls() {
   ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_candidates = new CandidateModel(ListBox1);
   ListBox1->setModel(m_candidates);
+  makeCandidateListAccessible(ListBox1);
   // The order in which the panel is hidden and shown.
   m_t9Panel = {Button4, Button5, Button6, Button14, Button15, Button7, Button8, Button9,
                Button10, Button11, Button12, Button13, Edit4, Label6, ListBox1};
@@ -184,7 +189,10 @@ void TForm1::buildControls() {
   Label8 = label("Label8", 0, 0, {});
   Label7 = label("Label7", 0, 0, {});
   Label23 = label("Label23", 0, 0, toQ(m_settings.bannerTargetAddress));
-  for (QLabel* holder : {Label8, Label7, Label23}) holder->hide();
+  for (QLabel* holder : {Label8, Label7, Label23}) {
+    holder->hide();
+    hideFromAssistiveTechnology(holder);
+  }
 
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -207,8 +215,10 @@ void TForm1::buildControls() {
   Edit4->setAccessibleName(ru("искомое слово"));
   ListBox1->setAccessibleName(ru("Найденные слова"));
   Image1->setAccessibleName(ru("Баннер"));
-  Label4->setAccessibleName(ru("Сайт программы"));
-  Label1->setAccessibleName(ru("Слов в базе"));
+  markMainWindow(this);
+  m_announcer = new Announcer(this);
+  offerClickAction(Label4, [this] { guarded([this] { Label4Click(); }); });
+  offerClickAction(Image1, [this] { guarded([this] { Image1Click(); }); });
 
   // Tab order: Button2, Memo1, Button1, Button3, the panel, Button17, CheckBox1, CheckBox2.
   const QList<QWidget*> order = {Button2,  Memo1,    Button1,  Button3,  Edit4,   Button14,
@@ -232,7 +242,8 @@ void TForm1::connectHandlers() {
   connect(Image1, &BannerImage::clicked, this, [this] { guarded([this] { Image1Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
   connect(Button17, &QPushButton::clicked, this, [this] { guarded([this] { Button17Click(); }); });
-  connect(CheckBox2, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox2Click(); }); });
+  // The panel follows the box however it changes (a click, a key, an accessible action).
+  connect(CheckBox2, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox2Click(); }); });
   for (const T9LetterGroup& group : T9LetterGroups())
     connect(*letterKey(group.digit), &QPushButton::clicked, this,
             [this, &group] { guarded([this, &group] { LetterKeyClick(group); }); });
@@ -304,6 +315,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       Label4MouseMove();
     else if (watched == Label4 && event->type() == QEvent::Leave)
       Label4MouseLeave();
+  }
+  if (watched == ListBox1 && selectsForTaking(ListBox1, event)) {
+    guarded([this] { ListBox1DblClick(); });
+    return true;
   }
   if (watched == Memo1) {
     if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
@@ -401,11 +416,13 @@ void TForm1::Memo1KeyUp() {
   const std::string word = CurrentWord();
   const mirtal::SuggestionSlots found = LookupSuggestions(*WordBase, word);
   const auto labels = SuggestionSlots();
+  const QString heardBefore = suggestionsSpeech(labels);
   for (std::size_t k = 0; k < labels.size(); ++k) setCaption(labels[k], found[k]);
   if (word.empty()) {
     m_candidates->clear();
     ClearSuggestionSlots();
   }
+  if (const QString heard = suggestionsSpeech(labels); heard != heardBefore) m_announcer->say(heard);
 }
 
 void TForm1::Timer4Timer() {
@@ -416,8 +433,10 @@ void TForm1::Timer4Timer() {
 
 void TForm1::AcceptSuggestion(int slot, std::size_t typedLength, const std::string& tail) {
   const QLabel* label = SuggestionSlots()[static_cast<std::size_t>(slot - 1)];
-  InsertAtCaret(AcceptanceText(fromQ(label->text()), typedLength, tail));
+  const QString taken = label->text();
+  InsertAtCaret(AcceptanceText(fromQ(taken), typedLength, tail));
   ClearSuggestionSlots();
+  m_announcer->say(taken);
 }
 
 void TForm1::InsertAtCaret(const std::string& cp1251Text) { Memo1->insertAtCaret(cp1251Text); }
@@ -527,6 +546,7 @@ void TForm1::LetterKeyClick(const T9LetterGroup& group) {
   T9State state = takeT9State();
   ApplyT9Key(state, group.digit, group.letters, *WordBase);
   putT9State(std::move(state));
+  m_announcer->say(t9Speech(Edit4->text(), m_candidates->items().size()));
 }
 
 void TForm1::resetT9() {
@@ -540,8 +560,10 @@ void TForm1::Button4Click() { InsertAtCaret(". "); }
 void TForm1::Button13Click() { InsertAtCaret(", "); }
 
 void TForm1::Button14Click() {
-  InsertAtCaret(fromQ(Edit4->text()) + ' ');
+  const QString taken = Edit4->text();
+  InsertAtCaret(fromQ(taken) + ' ');
   resetT9();
+  m_announcer->say(taken);
 }
 
 void TForm1::Button15Click() { resetT9(); }
@@ -550,6 +572,8 @@ void TForm1::ListBox1DblClick() {
   const QModelIndexList selected = ListBox1->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) return;
   const auto row = static_cast<std::size_t>(selected.front().row());
-  InsertAtCaret(m_candidates->items().at(row) + ' ');
+  const std::string taken = m_candidates->items().at(row);
+  InsertAtCaret(taken + ' ');
   resetT9();
+  m_announcer->say(toQ(taken));
 }

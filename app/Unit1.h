@@ -18,6 +18,7 @@ class QPushButton;
 class QTimer;
 
 namespace mirtal {
+class Announcer;
 class AppKeyState;
 class BannerImage;
 class CandidateModel;
@@ -123,6 +124,7 @@ class TForm1 : public QWidget {
 
   SiteSettings m_settings;
   mirtal::CandidateModel* m_candidates = nullptr;
+  mirtal::Announcer* m_announcer = nullptr;  // speaks to a screen reader without moving the focus
   std::unique_ptr<mirtal::AppKeyState> m_keys;
   std::unique_ptr<mirtal::Launcher> m_launcher;
   QString m_savedName;  // the full path chosen at the last confirmed save

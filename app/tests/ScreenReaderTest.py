@@ -1,0 +1,358 @@
+#!/usr/bin/python3
+"""What a screen-reader user hears from Mirtal.
+
+Runs the real chain: an X server of its own (Xvfb), a private D-Bus session,
+the accessibility bus (at-spi-bus-launcher), Orca with its debug log (every
+utterance is a "SPEECH OUTPUT" line; no synthesiser is needed) and the mirtal
+program, driven by real keys (xdotool). Checks what Orca says. Every process
+it starts is ended, also when a check fails.
+
+Usage: ScreenReaderTest.py PATH_TO_MIRTAL
+Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start).
+"""
+
+import ctypes
+import itertools
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SKIP = 77
+PR_SET_PDEATHSIG = 1
+
+# Orca's own Python: its modules live beside the system interpreter.
+SYSTEM_PYTHON = "/usr/bin/python3"
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+# Words of the base: a prefix with six suggestions, and 420,000 words that
+# all start with a letter of the T9 key "2 - АБВГ".
+PREFIX_WORDS = ["дом", "дорога", "друг", "дрова", "дуб", "дым"]
+T9_COUNT = 420000
+
+
+class Skip(Exception):
+    pass
+
+
+def die_with_parent():
+    # A child left behind by a killed test would hold the display or the bus.
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def t9_words():
+    alphabet = [chr(c) for c in range(ord("а"), ord("я") + 1)]
+    per_letter = T9_COUNT // 4
+    for first in "абвг":
+        for tail in itertools.islice(itertools.product(alphabet, repeat=4), per_letter):
+            yield first + "".join(tail)
+
+
+def write_base(path):
+    words = list(t9_words()) + PREFIX_WORDS
+    with open(path, "wb") as f:
+        f.write("\r\n".join(words).encode("cp1251") + b"\r\n")
+
+
+class Speech:
+    """The utterances in Orca's debug log, read as they come."""
+
+    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:voice=\S+)?(?:\{.*\})?$")
+
+    def __init__(self, path):
+        self.path = path
+        self.heard = []
+        self.offset = 0
+        self.mark = 0
+
+    def poll(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        end = data.rfind("\n")
+        if end < 0:
+            return
+        self.offset += len(data[: end + 1].encode("utf-8", errors="replace"))
+        for line in data[: end + 1].splitlines():
+            m = self.LINE.search(line)
+            if m:
+                self.heard.append(m.group(1))
+
+    def since_mark(self):
+        self.poll()
+        return self.heard[self.mark:]
+
+    def set_mark(self):
+        self.poll()
+        self.mark = len(self.heard)
+
+    def wait_for(self, text, timeout, what):
+        """Waits for an utterance after the mark that holds `text`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for said in self.since_mark():
+                if text in said:
+                    return said
+            time.sleep(0.05)
+        raise AssertionError("%s: Orca did not say %r within %g s; it said %r"
+                             % (what, text, timeout, self.since_mark()))
+
+
+class Chain:
+    """The X server, the buses, Orca and Mirtal, ended together."""
+
+    def __init__(self, program):
+        self.program = program
+        self.dir = tempfile.mkdtemp(prefix="mirtal-screen-reader-")
+        self.procs = []
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": os.path.join(self.dir, "home"),
+            "XDG_RUNTIME_DIR": os.path.join(self.dir, "run"),
+            "XDG_CONFIG_HOME": os.path.join(self.dir, "home", ".config"),
+            "XDG_DATA_HOME": os.path.join(self.dir, "home", ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.dir, "home", ".cache"),
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            # Orca finds no speech server and only logs what it would say.
+            "SPEECHD_CMD": "/bin/false",
+            "SPEECHD_ADDRESS": "unix_socket:" + os.path.join(self.dir, "no-speech"),
+        }
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                self.env[key] = os.environ[key]
+        for d in ("home", "run", "work", "orca"):
+            os.makedirs(os.path.join(self.dir, d), mode=0o700, exist_ok=True)
+        self.orca_log = os.path.join(self.dir, "orca.log")
+        self.speech = Speech(self.orca_log)
+
+    def spawn(self, args, name, **kw):
+        out = open(os.path.join(self.dir, name + ".out"), "wb")
+        p = subprocess.Popen(args, env=kw.pop("env", self.env), stdout=kw.pop("stdout", out), stderr=out,
+                             start_new_session=True, preexec_fn=die_with_parent, **kw)
+        self.procs.append((name, p))
+        return p
+
+    def read_fd_line(self, fd, timeout, what):
+        deadline = time.monotonic() + timeout
+        data = b""
+        os.set_blocking(fd, False)
+        while b"\n" not in data and time.monotonic() < deadline:
+            try:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    break
+                data += chunk
+            except BlockingIOError:
+                time.sleep(0.05)
+        os.close(fd)
+        if b"\n" not in data:
+            raise RuntimeError("%s did not start (see %s)" % (what, self.dir))
+        return data.split(b"\n")[0].decode().strip()
+
+    def start(self):
+        for tool in ("Xvfb", "dbus-daemon", "dbus-send", "xdotool", BUS_LAUNCHER):
+            if not shutil.which(tool):
+                raise RuntimeError(tool + " is missing: scripts/deps.sh installs it")
+
+        r, w = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], "xvfb",
+                   pass_fds=(w,))
+        os.close(w)
+        self.env["DISPLAY"] = ":" + self.read_fd_line(r, 20, "Xvfb")
+
+        r, w = os.pipe()
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], "dbus", pass_fds=(w,))
+        os.close(w)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.read_fd_line(r, 20, "the D-Bus session")
+
+        self.spawn([BUS_LAUNCHER, "--launch-immediately"], "at-spi-bus-launcher")
+        if not self.bus_answers(20):
+            raise Skip("the accessibility bus did not start (see %s)" % self.dir)
+
+        self.spawn([SYSTEM_PYTHON, os.path.abspath(__file__), "--orca", os.path.join(self.dir, "orca"),
+                    self.orca_log], "orca")
+        self.speech.wait_for("Screen reader on", 60, "Orca's start")
+
+        work = os.path.join(self.dir, "work")
+        write_base(os.path.join(work, "bd.txt"))
+        app_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.speech.set_mark()
+        self.mirtal = self.spawn([self.program], "mirtal", cwd=work, env=app_env)
+        window = self.xdotool("search", "--sync", "--name", "^Mirtal ver", timeout=60).split()[0]
+        # There is no window manager to give the window the keyboard.
+        self.xdotool("windowfocus", "--sync", window)
+        self.speech.wait_for("Mirtal ver 1.3", 30, "the window")
+        # One second after start the focus moves into the text box.
+        self.speech.wait_for("Текст", 30, "the focus in the text box")
+
+    def bus_answers(self, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, timeout=10)
+            if r.returncode == 0 and b"unix:" in r.stdout:
+                return True
+            time.sleep(0.2)
+        return False
+
+    def xdotool(self, *args, timeout=20):
+        r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, timeout=timeout)
+        if r.returncode != 0:
+            raise AssertionError("xdotool %s failed: %s" % (" ".join(args), r.stderr.decode(errors="replace")))
+        return r.stdout.decode()
+
+    def keys(self, *keys):
+        self.xdotool("key", "--delay", "120", *keys)
+
+    def stop(self):
+        for name, p in reversed(self.procs):
+            self.end_group(p)
+        self.sweep()
+
+    def end_group(self, p):
+        for sig, wait in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+            try:
+                os.killpg(p.pid, sig)
+            except ProcessLookupError:
+                pass
+            try:
+                p.wait(wait)
+                return
+            except subprocess.TimeoutExpired:
+                continue
+
+    def sweep(self):
+        # Anything still running in one of the sessions started here (a bus
+        # daemon started by another) goes too.
+        sessions = {p.pid for _, p in self.procs}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[3]) in sessions and fields[0] != "Z":
+                try:
+                    os.kill(int(entry), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+
+    def report(self, keep):
+        print("Orca said, in order:")
+        for said in self.speech.heard:
+            print("  " + said)
+        if keep:
+            print("Logs are in " + self.dir)
+
+
+def check(chain):
+    speech = chain.speech
+
+    # Typing a prefix: the suggestions are spoken after the letter's echo.
+    speech.set_mark()
+    chain.keys("Cyrillic_de")
+    said = speech.wait_for("дом, дорога, дрова", 10, "the suggestions for д")
+    heard = speech.since_mark()
+    assert heard.index(said) > 0 and heard[0].strip() == "д", "the letter's echo comes first: %r" % heard
+
+    # A key that leaves the six words as they were says nothing more.
+    speech.set_mark()
+    chain.keys("Cyrillic_o")
+    speech.wait_for("о", 10, "the echo of о")
+    time.sleep(1.5)
+    repeated = [s for s in speech.since_mark() if "дорога" in s]
+    assert not repeated, "unchanged suggestions spoken again: %r" % repeated
+
+    # Ctrl+2 takes the word of slot 2 and says it.
+    speech.set_mark()
+    chain.keys("ctrl+2")
+    speech.wait_for("дорога", 10, "the word taken with Ctrl+2")
+
+    # The T9 panel: Shift+Tab twice from the text box reaches "T9".
+    speech.set_mark()
+    chain.keys("shift+Tab", "shift+Tab")
+    speech.wait_for("T9 check box", 10, "the T9 check box")
+    speech.set_mark()
+    chain.keys("space")
+    speech.wait_for("checked", 10, "ticking T9")
+    # Fifteen tabs: the buttons, the text box, the proposal box, the keys.
+    speech.set_mark()
+    chain.keys(*["Tab"] * 15)
+    speech.wait_for("2 - АБВГ", 20, "the key 2")
+    time.sleep(0.5)
+    speech.set_mark()
+    chain.keys("space")
+    said = speech.wait_for("420000 вариантов", 30, "the proposal after the key 2")
+    assert "ааааа" in said, "the proposal is spoken with the count: %r" % said
+
+    # Into the list of 420,000 candidates: its first item is spoken at once.
+    speech.set_mark()
+    chain.keys("Tab", "Tab", "Tab")
+    speech.wait_for("ааааа", 15, "the first candidate on entering the list")
+    speech.set_mark()
+    chain.keys("Down")
+    speech.wait_for("ааааб", 10, "the second candidate after Down")
+
+    # Enter takes the item, as a double click does, and says the word.
+    speech.set_mark()
+    chain.keys("Return")
+    speech.wait_for("ааааб", 10, "the word taken with Enter")
+
+
+def run_orca(prefs, log):
+    # Orca started from its modules, so that its log is written line by line
+    # (the command's own log is flushed only in blocks) and no other Orca of
+    # the user is asked to make room.
+    sys.argv = ["orca"]
+    from orca import debug
+    debug.debugLevel = debug.LEVEL_ALL
+    debug.eventDebugLevel = debug.LEVEL_OFF
+    debug.debugFile = open(log, "w", buffering=1, encoding="utf-8")
+    from orca import orca
+    manager = orca.getSettingsManager()
+    manager.activate(prefs, {})
+    sys.path.insert(0, manager.getPrefsDir())
+    return orca.main()
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--orca":
+        return run_orca(sys.argv[2], sys.argv[3])
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    chain = Chain(os.path.abspath(sys.argv[1]))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    ok = False
+    try:
+        chain.start()
+        check(chain)
+        ok = True
+        chain.report(False)
+        return 0
+    except Skip as e:
+        print("SKIPPED: " + str(e))
+        return SKIP
+    except Exception:
+        traceback.print_exc()
+        chain.report(True)
+        return 1
+    finally:
+        chain.stop()
+        if ok:
+            shutil.rmtree(chain.dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
