@@ -1,7 +1,9 @@
 // Thousands of random steps on the real window: keys (Cyrillic letters in
 // both cases, space, Enter, Backspace, arrows, Ctrl+1..6 and other Ctrl
 // combinations), clicks on every button, the T9 keys, the check boxes and
-// learning. After every step the window's state must still make sense.
+// learning. After every step the window's state must still make sense, and
+// what a step put into the text, showed in the slots or proposed on the
+// keypad must be what the plain reference procedures give.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,12 +15,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <random>
 
 #include "WindowTest.h"
 #include "app/CandidateList.h"
 #include "app/MemoBox.h"
+#include "app/QtText.h"
 #include "completion/Completion.h"
+#include "t9/T9.h"
+#include "tests/Reference.h"
 #include "tests/TestText.h"
 #include "wordbase/WordBase.h"
 
@@ -66,7 +72,15 @@ class RandomInput : public WindowTest {
   void typeCharacter() {
     const QString c = randomCharacter();
     const auto k = static_cast<Qt::Key>(c[0].toUpper().unicode());
-    key(k, c[0].isUpper() ? Qt::ShiftModifier : Qt::NoModifier, keyTarget(), c);
+    QWidget* target = keyTarget();
+    key(k, c[0].isUpper() ? Qt::ShiftModifier : Qt::NoModifier, target, c);
+    if (target != form->Memo1) return;
+    // With the option on, a space bar pressed since it was last asked about
+    // takes slot 1 before the character.
+    const QString typed = MemoBox::representable(c);
+    m_allowed = {withInsertion(typed)};
+    if (form->CheckBox1->isChecked()) m_allowed.push_back(withInsertion(rest(1) + typed));
+    m_lookupDue = true;
   }
 
   void editingKey() {
@@ -89,7 +103,12 @@ class RandomInput : public WindowTest {
         {Qt::Key_Tab, Qt::NoModifier, "\t"},
     };
     const Key& k = keys[pick(static_cast<int>(std::size(keys)))];
-    key(k.key, k.mods, keyTarget(), QString::fromLatin1(k.text));
+    QWidget* target = keyTarget();
+    key(k.key, k.mods, target, QString::fromLatin1(k.text));
+    if (target != form->Memo1) return;
+    if (k.key == Qt::Key_Space)
+      m_allowed = {withInsertion((form->CheckBox1->isChecked() ? rest(1) : QString()) + u' ')};
+    m_lookupDue = true;
   }
 
   // Ctrl and one or two digits held across a tick of Timer4, which ticks at
@@ -102,10 +121,18 @@ class RandomInput : public WindowTest {
     for (int d : {first, second})
       if (d) press(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier, target);
     const int ticks = m_ticks;
-    (void)QTest::qWaitFor([&] { return m_ticks > ticks; }, 200);
+    (void)QTest::qWaitFor([&] { return m_ticks > ticks; }, 2000);
     for (int d : {first, second})
       if (d) release(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier, target);
     release(Qt::Key_Control, Qt::NoModifier, target);
+    // Every tick of the hold acts for each digit held, the lowest first: the
+    // rest of its slot and a space, then a space for each further one, as
+    // the first emptied the slots.
+    const int held = m_ticks - ticks;
+    const int digits = second && second != first ? 2 : 1;
+    if (held > 0)
+      m_allowed = {withInsertion(rest(second ? std::min(first, second) : first) + QString(held * digits, u' '))};
+    if (target == form->Memo1) m_lookupDue = true;
   }
 
   void clickButton() {
@@ -115,9 +142,28 @@ class RandomInput : public WindowTest {
     const bool onPanel = form->CheckBox2->isChecked() && chance(70);
     const char* name = onPanel ? panel[pick(static_cast<int>(std::size(panel)))]
                                : always[pick(static_cast<int>(std::size(always)))];
-    if (std::string(name) == "Button3") m_clearedSilently = true;
-    if (std::string(name) == "Button2") ++m_learnClicks;
+    const std::string clicked = name;
+    if (clicked == "Button3") m_clearedSilently = true;
+    if (clicked == "Button2") ++m_learnClicks;
     QTest::mouseClick(child<QWidget>(name), Qt::LeftButton);
+    if (clicked == "Button3") m_allowed = {QString()};
+    if (clicked == "Button4") m_allowed = {withInsertion(QStringLiteral(". "))};
+    if (clicked == "Button13") m_allowed = {withInsertion(QStringLiteral(", "))};
+    if (clicked == "Button14") m_allowed = {withInsertion(toQ(m_before.t9.choice) + u' ')};
+    if (const char digit = digitOf(clicked)) {
+      m_t9Expected = m_before.t9;
+      reference::T9Key(*m_t9Expected, digit, lettersOf(digit), *form->WordBase);
+    }
+  }
+
+  // The digit of a letter key of the keypad, 0 for other buttons.
+  static char digitOf(const std::string& button) {
+    static const std::pair<const char*, char> keys[] = {{"Button7", '2'}, {"Button10", '3'}, {"Button5", '4'},
+                                                        {"Button8", '5'}, {"Button11", '6'}, {"Button6", '7'},
+                                                        {"Button9", '8'}, {"Button12", '9'}};
+    for (const auto& [name, digit] : keys)
+      if (button == name) return digit;
+    return 0;
   }
 
   void saveText() {
@@ -154,6 +200,7 @@ class RandomInput : public WindowTest {
     QWidget* viewport = form->Memo1->viewport();
     const QPoint at(pick(viewport->width()), pick(viewport->height()));
     QTest::mouseClick(viewport, Qt::LeftButton, chance(20) ? Qt::ShiftModifier : Qt::NoModifier, at);
+    m_allowed = {m_before.text};
   }
 
   void candidateList() {
@@ -165,10 +212,49 @@ class RandomInput : public WindowTest {
     const QModelIndex index = form->candidates()->index(pick(std::min(rows, 8)));
     const QPoint at = form->ListBox1->visualRect(index).center();
     QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {}, at);
-    if (chance(60)) QTest::mouseDClick(form->ListBox1->viewport(), Qt::LeftButton, {}, at);
+    if (chance(60)) {
+      QTest::mouseDClick(form->ListBox1->viewport(), Qt::LeftButton, {}, at);
+      m_allowed = {withInsertion(toQ(m_before.t9.candidates.at(static_cast<std::size_t>(index.row()))) + u' ')};
+    }
+  }
+
+  // What the window showed before a step: the base of the expectations.
+  struct Before {
+    QString text;
+    int selectionStart = 0, selectionEnd = 0;
+    std::array<std::string, 6> suggestions;  // Windows-1251, as shown
+    std::size_t typed = 0;             // the length of the current word
+    T9State t9;
+  };
+
+  void takeBefore() {
+    const QTextCursor cursor = form->Memo1->textCursor();
+    m_before.text = form->Memo1->toPlainText();
+    m_before.selectionStart = cursor.selectionStart();
+    m_before.selectionEnd = cursor.selectionEnd();
+    const auto labels = form->SuggestionSlots();
+    for (std::size_t k = 0; k < labels.size(); ++k) m_before.suggestions[k] = fromQ(labels[k]->text());
+    m_before.typed = form->CurrentWord().size();
+    m_before.t9 = T9State{fromQ(form->Label7->text()), form->candidates()->items(), fromQ(form->Edit4->text())};
+    m_allowed.clear();
+    m_lookupDue = false;
+    m_t9Expected.reset();
+  }
+
+  // The text before the step with its selection replaced by `inserted`.
+  QString withInsertion(const QString& inserted) const {
+    return m_before.text.left(m_before.selectionStart) + inserted + m_before.text.mid(m_before.selectionEnd);
+  }
+
+  // What taking slot n inserts: the slot's word without as many characters
+  // as the current word has.
+  QString rest(int slot) const {
+    const std::string& word = m_before.suggestions[static_cast<std::size_t>(slot - 1)];
+    return toQ(word.size() > m_before.typed ? word.substr(m_before.typed) : std::string());
   }
 
   void step() {
+    takeBefore();
     const int r = pick(100);
     if (r < 45)
       typeCharacter();
@@ -184,8 +270,10 @@ class RandomInput : public WindowTest {
       candidateList();
     else if (r < 99)
       saveText();
-    else
+    else {
       form->Memo1->setPlainText(QString());  // an edit the user makes with the mouse
+      m_allowed = {QString()};
+    }
   }
 
   // What must hold after every step; false when something does not.
@@ -204,9 +292,34 @@ class RandomInput : public WindowTest {
     for (QChar d : digits) EXPECT_TRUE(d >= u'2' && d <= u'9') << utf8(digits);
     // The current word follows the text, unless the text was cleared
     // without a notice since the last change.
-    if (!m_clearedSilently)
+    if (!m_clearedSilently) {
       EXPECT_EQ(form->CurrentWord(), std::string(CurrentWordOf(form->Memo1->wholeText())))
           << "text " << ::testing::PrintToString(u8(form->Memo1->wholeText()));
+    }
+    // The text is what the step's keys and clicks make of it.
+    if (!m_allowed.empty()) {
+      ++m_textsChecked;
+      const QString now = form->Memo1->toPlainText();
+      std::vector<std::string> allowed;
+      for (const QString& text : m_allowed) allowed.push_back(utf8(text));
+      EXPECT_TRUE(std::find(m_allowed.begin(), m_allowed.end(), now) != m_allowed.end())
+          << "text " << ::testing::PrintToString(utf8(now)) << ", expected one of "
+          << ::testing::PrintToString(allowed) << "; before " << ::testing::PrintToString(utf8(m_before.text))
+          << ", slots " << ::testing::PrintToString(m_before.suggestions);
+    }
+    // A key released in the text box shows what the plain lookup finds.
+    if (m_lookupDue) {
+      ++m_lookupsChecked;
+      std::vector<std::string> found;
+      for (const std::string& word : reference::Lookup(*form->WordBase, form->CurrentWord())) found.push_back(u8(word));
+      EXPECT_EQ(shown, found) << "current word " << ::testing::PrintToString(currentWord());
+    }
+    // A letter key narrows the keypad's entry as the plain filter does.
+    if (m_t9Expected) {
+      EXPECT_EQ(u8(fromQ(form->Label7->text())), u8(m_t9Expected->digits));
+      EXPECT_EQ(form->candidates()->items(), m_t9Expected->candidates);
+      EXPECT_EQ(u8(fromQ(form->Edit4->text())), u8(m_t9Expected->choice));
+    }
     // The base stays sorted, without duplicates.
     const WordBase& base = *form->WordBase;
     for (std::size_t i = 1; i < base.count(); ++i)
@@ -221,9 +334,15 @@ class RandomInput : public WindowTest {
     return !::testing::Test::HasFailure();
   }
 
+  Before m_before;
+  std::vector<QString> m_allowed;  // the texts the step may leave; none: not checked
+  bool m_lookupDue = false;        // the step ended with a key released in the text box
+  std::optional<T9State> m_t9Expected;
   bool m_clearedSilently = false;
   int m_ticks = 0;  // of Timer4
   int m_learnClicks = 0;
+  int m_textsChecked = 0;
+  int m_lookupsChecked = 0;
   int m_saves = 0;
 };
 
@@ -252,6 +371,9 @@ TEST_F(RandomInput, ThousandsOfStepsKeepTheWindowConsistent) {
   for (std::size_t i = 0; i < words; ++i) expected += std::string(form->WordBase->at(i)) + "\r\n";
   ASSERT_TRUE(close());
   EXPECT_EQ(fileBytes("bd.txt"), expected);
-  std::printf("%d random steps (seed %u, %d learning clicks, %d texts saved) in %lld ms; the base grew to %zu words\n",
-              steps, kSeed, m_learnClicks, m_saves, static_cast<long long>(clock.elapsed()), words);
+  std::printf(
+      "%d random steps (seed %u, %d learning clicks, %d texts saved) in %lld ms; the base grew to %zu words; "
+      "%d texts and %d lookups compared with the reference\n",
+      steps, kSeed, m_learnClicks, m_saves, static_cast<long long>(clock.elapsed()), words, m_textsChecked,
+      m_lookupsChecked);
 }

@@ -1,0 +1,215 @@
+// The program itself, `mirtal`, started as a person starts it: in a folder,
+// on an X server of its own, its window driven by real keys and clicks and
+// closed by the request a window manager sends for the close box.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "XDisplay.h"
+#include "tests/Reference.h"
+#include "tests/TempDir.h"
+#include "tests/TestText.h"
+
+using namespace mirtal::test;
+
+namespace {
+
+const char* const kInfoLine = "Mirtal програма для тех кто медленно печатает, адресс сайта http://mirtal.example\r\n";
+
+// Places in the window, from the layout: the window cuts away the two
+// pixels above the site link, the topmost control.
+constexpr int kTextX = 297, kTextY = 277;     // the middle of the text box
+constexpr int kLearnX = 225, kLearnY = 447;   // "Запомнить новые слова из текста"
+
+std::string describe(int status) {
+  if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  return "status " + std::to_string(status);
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override { x.addCyrillicKeys(); }
+
+  void TearDown() override {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+  }
+
+  // Starts the program in the test's folder; with a limit on the size of the
+  // files it may write when given.
+  void start(std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+    const std::string home = (dir.path() / "home").string();
+    const std::string runtime = home + "/runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    ASSERT_GE(m_pid, 0);
+    if (m_pid != 0) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    if (fileSizeLimit) {
+      // The hard limit stays, so that the test may lift the limit later.
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = *fileSizeLimit;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    // The update check goes to a proxy that refuses at once: no network needed.
+    ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    ::execl(MIRTAL_PROGRAM, "mirtal", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+
+  // Fails the test when the program has ended.
+  bool stillRunning() {
+    if (m_pid <= 0) return false;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == 0) return true;
+    m_pid = -1;
+    ADD_FAILURE() << "the program " << describe(status);
+    return false;
+  }
+
+  // The program's window with this title, once it is shown; 0 when it does not come.
+  XInput::WindowId waitForWindow(const std::string& title, int ms = 30000) {
+    XInput::WindowId found = 0;
+    (void)waitUntil(
+        [&] {
+          if (!stillRunning()) return true;
+          for (const auto& w : x.windowsOf(m_pid))
+            if (w.title == title) found = w.id;
+          return found != 0;
+        },
+        ms);
+    if (!found && m_pid > 0) ADD_FAILURE() << "no window \"" << title << "\"";
+    return found;
+  }
+
+  // The exit status, once the program has ended by itself.
+  std::optional<int> waitForExit(int ms = 30000) {
+    int status = 0;
+    if (!waitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, ms)) return std::nullopt;
+    m_pid = -1;
+    return status;
+  }
+
+  void clickAt(XInput::WindowId window, int left, int top) {
+    int x0 = 0, y0 = 0;
+    x.origin(window, x0, y0);
+    x.click(x0 + left, y0 + top);
+  }
+
+  TempCwd dir;
+  VirtualDisplay display;
+  XInput x{display.name()};
+  pid_t m_pid = -1;
+};
+
+}  // namespace
+
+TEST_F(Program, StartsAndClosesInAnEmptyFolder) {
+  start();
+  const auto window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
+  EXPECT_EQ(fileBytes("bd.txt"), "<missing>");
+  x.requestClose(window);
+  const auto status = waitForExit();
+  ASSERT_TRUE(status) << "the window did not close";
+  EXPECT_EQ(describe(*status), "exited with 0");
+  EXPECT_EQ(fileBytes("bd.txt"), "");
+}
+
+TEST_F(Program, LearnsTypedWordsAndKeepsThemAfterTheClose) {
+  writeFile("bd.txt", w("кот\r\nдом\r\n"));
+  start();
+  const auto window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
+  clickAt(window, kTextX, kTextY);
+  x.type("Слово привет");
+  clickAt(window, kLearnX, kLearnY);
+  const std::string learned = w("дом\r\nкот\r\nпривет\r\nслово\r\n");
+  EXPECT_TRUE(waitUntil([&] { return fileBytes("bd.txt") == learned; }, 20000)) << u8(fileBytes("bd.txt"));
+
+  x.requestClose(window);
+  const auto status = waitForExit();
+  ASSERT_TRUE(status) << "the window did not close";
+  EXPECT_EQ(describe(*status), "exited with 0");
+  EXPECT_EQ(fileBytes("bd.txt"), learned);
+}
+
+TEST_F(Program, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
+  // A base bigger than the limit: reading it is not limited, writing it is.
+  std::string old;
+  for (const char* first : {"а", "б", "в", "г", "д"})
+    for (const char* second : {"а", "б", "в", "г", "д", "е", "ж", "з"}) old += w(std::string(first) + second + "ст\r\n");
+  ASSERT_GT(old.size(), 200u);
+  writeFile("bd.txt", old);
+  start(200);
+  const auto window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
+  clickAt(window, kTextX, kTextY);
+  x.type("яблоко");
+  clickAt(window, kLearnX, kLearnY);
+
+  // The error report comes up, the program goes on and the old base is whole.
+  const auto report = waitForWindow("Mirtal");
+  ASSERT_NE(report, 0u);
+  EXPECT_TRUE(stillRunning());
+  EXPECT_EQ(fileBytes("bd.txt"), old);
+
+  // Once the limit is lifted, the close saves the word that was kept in memory.
+  rlimit lifted{};
+  ASSERT_EQ(::prlimit(m_pid, RLIMIT_FSIZE, nullptr, &lifted), 0) << strerror(errno);
+  lifted.rlim_cur = lifted.rlim_max;
+  ASSERT_EQ(::prlimit(m_pid, RLIMIT_FSIZE, &lifted, nullptr), 0) << strerror(errno);
+  x.requestClose(report);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (const auto& w : x.windowsOf(m_pid))
+          if (w.id == report) return false;
+        return true;
+      },
+      10000));
+  x.requestClose(window);
+  const auto status = waitForExit();
+  ASSERT_TRUE(status) << "the window did not close";
+  EXPECT_EQ(describe(*status), "exited with 0");
+  EXPECT_EQ(fileBytes("bd.txt"), old + w("яблоко\r\n"));
+}

@@ -1,0 +1,172 @@
+// The window on a real X server, driven by keys and clicks that the server
+// delivers: a key reaches whatever really has the focus, Tab moves the focus
+// as the toolkit does, and a click lands on what lies under the pointer.
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "WindowTest.h"
+#include "XDisplay.h"
+#include "app/BannerImage.h"
+#include "app/MemoBox.h"
+#include "tests/Reference.h"
+#include "tests/ScopedEnv.h"
+
+using namespace mirtal::test;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class RealWindow : public WindowTest {
+ protected:
+  XInput x{std::getenv("DISPLAY")};
+
+  static bool waitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
+
+  static std::string focused() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName().toStdString() : "<nothing>";
+  }
+
+  // A click at the place where the X server shows the control.
+  void clickOn(QWidget* w) {
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    const QPoint at = w->mapTo(form.get(), w->rect().center());
+    int left = 0, top = 0;
+    x.origin(form->winId(), left, top);
+    x.click(left + at.x(), top + at.y());
+  }
+
+  // Presses Tab `count` times and names what has the focus after each.
+  Names tabWalk(int count) {
+    Names seen;
+    for (int i = 0; i < count; ++i) {
+      const std::string before = focused();
+      x.key(XK_Tab);
+      (void)waitFor([&] { return focused() != before; }, 2000);
+      seen.push_back(focused());
+    }
+    return seen;
+  }
+
+  // A program that writes the number of its arguments and each argument on
+  // a line to `<name>.args` beside itself, the whole file at once.
+  static std::filesystem::path stubProgram(const std::filesystem::path& folder, const std::string& name) {
+    const auto program = folder / name;
+    const std::string out = (folder / name).string() + ".args";
+    writeFile(program, "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$@\"; } > '" + out + ".part' && mv '" + out +
+                            ".part' '" + out + "'\n");
+    ::chmod(program.c_str(), 0755);
+    return program;
+  }
+};
+
+}  // namespace
+
+TEST_F(RealWindow, KeysGoWhereTheFocusIsAndCtrlTwoTakesTheSecondSuggestion) {
+  open("дом\r\nдорога\r\nдруг\r\nель\r\n");
+  ASSERT_EQ(focused(), "Button2");
+  // Until the focus timer ticks, a letter goes to the learning button, which
+  // takes none. On a machine too slow to type before the tick this is skipped.
+  if (form->Timer2->isActive() && form->Timer2->remainingTime() > 300) x.type("д");
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+
+  x.type("до");
+  ASSERT_TRUE(waitFor([&] { return slotTexts()[1] == "дорога"; })) << ::testing::PrintToString(slotTexts());
+  EXPECT_EQ(memoText(), "до");
+  EXPECT_EQ(slotTexts(), (Names{"дом", "дорога", "друг", "ель", "", ""}));
+
+  // Ctrl+2 held as a person holds it, let go once it has acted.
+  x.press(XK_Control_L);
+  x.press(XK_2);
+  const bool taken = waitFor([&] { return memoText() != "до"; }, 3000);
+  x.release(XK_2);
+  x.release(XK_Control_L);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(memoText(), "дорога ");
+  EXPECT_EQ(form->Memo1->textCursor().position(), 7);
+  EXPECT_EQ(slotTexts(), Names(6, ""));
+}
+
+TEST_F(RealWindow, TabVisitsTheControlsInTheirOrder) {
+  open();
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  EXPECT_EQ(tabWalk(7), (Names{"Button1", "Button3", "Button17", "CheckBox1", "CheckBox2", "Button2", "Memo1"}));
+
+  // The keypad, shown with the space bar on "T9", takes its place between
+  // "Очистить" and the copy button.
+  EXPECT_EQ(tabWalk(5).back(), "CheckBox2");
+  x.key(XK_space);
+  ASSERT_TRUE(waitFor([&] { return form->Edit4->isVisible(); }));
+  EXPECT_EQ(tabWalk(21), (Names{"Button2", "Memo1", "Button1", "Button3", "Edit4", "Button14", "Button15",
+                                "Button6", "Button9", "Button12", "Button5", "Button8", "Button11", "Button4",
+                                "Button7", "Button10", "Button13", "ListBox1", "Button17", "CheckBox1",
+                                "CheckBox2"}));
+}
+
+TEST_F(RealWindow, ClicksReachTheControlUnderThePointer) {
+  open("дом\r\nдорога\r\nдруг\r\nель\r\nжук\r\n");
+  clickOn(form->Memo1);
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  x.type("до");
+  ASSERT_TRUE(waitFor([&] { return slotTexts()[0] == "дом"; })) << ::testing::PrintToString(slotTexts());
+
+  // "выбрать первое слово пробелом", then back into the text for the space.
+  clickOn(form->CheckBox1);
+  ASSERT_TRUE(waitFor([&] { return form->CheckBox1->isChecked(); }));
+  clickOn(form->Memo1);
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  x.type(" ");
+  EXPECT_TRUE(waitFor([&] { return memoText() == "дом "; })) << memoText();
+
+  clickOn(form->Button3);
+  EXPECT_TRUE(waitFor([&] { return memoText().empty(); })) << memoText();
+
+  const int narrow = form->width();
+  clickOn(form->CheckBox2);
+  ASSERT_TRUE(waitFor([&] { return form->Edit4->isVisible(); }));
+  EXPECT_GT(form->width(), narrow);
+
+  // "3 - ДЕЖЗ": every word of the base begins with one of its letters.
+  clickOn(form->Button10);
+  ASSERT_TRUE(waitFor([&] { return form->Label7->text() == QStringLiteral("3"); }));
+  EXPECT_EQ(utf8(form->Edit4->text()), "дом");
+  clickOn(form->Button14);
+  EXPECT_TRUE(waitFor([&] { return memoText() == "дом "; })) << memoText();
+  EXPECT_TRUE(form->Label7->text().isEmpty());
+}
+
+TEST_F(RealWindow, SiteLinkAndBannerStartRealPrograms) {
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(dir.path() / "folder");
+  const auto browser = stubProgram(bin, "browser");
+  stubProgram(bin, "xdg-open");
+  SiteSettings settings = testSettings();
+  // A missing path and a folder are passed over; the browser after them is
+  // started, and the one after it is not looked at.
+  settings.bannerBrowserPaths = {(dir.path() / "absent").string(), (dir.path() / "folder").string(),
+                                 browser.string(), (bin / "xdg-open").string()};
+  // The desktop's default browser is what xdg-open on PATH opens.
+  ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  open(std::nullopt, settings);
+
+  clickOn(form->Image1);
+  ASSERT_TRUE(waitFor([&] { return fileBytes(bin / "browser.args") != "<missing>"; }, 10000));
+  EXPECT_EQ(fileBytes(bin / "browser.args"), "1\nhttps://ads.mirtal.example/click\n");
+
+  clickOn(form->Label4);
+  ASSERT_TRUE(waitFor([&] { return fileBytes(bin / "xdg-open.args") != "<missing>"; }, 10000));
+  EXPECT_EQ(fileBytes(bin / "xdg-open.args"), "1\nhttp://127.0.0.1:9\n");
+}

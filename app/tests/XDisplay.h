@@ -1,0 +1,85 @@
+#pragma once
+// A private X server for the tests that go through the real window system,
+// and a person's input on it through the XTest extension: the server hands
+// each key to the window that has the focus and each click to the window
+// under the pointer, as it does for keys and clicks from real devices.
+//
+// Xlib stays out of this header: its macros (None, KeyPress, Status) clash
+// with Qt's names.
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _XDisplay;
+
+namespace mirtal::test {
+
+/// Xvfb on a display number it finds free itself. The server ends with this
+/// object, and also when the process that started it dies.
+class VirtualDisplay {
+ public:
+  /// Throws std::runtime_error when the server does not come up.
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  /// The display's name for DISPLAY, such as ":3".
+  const std::string& name() const { return m_name; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_name;
+};
+
+/// A connection to an X server that types, clicks and looks at windows.
+class XInput {
+ public:
+  using WindowId = unsigned long;
+  using KeySym = unsigned long;
+
+  /// Throws std::runtime_error when the display cannot be opened or lacks XTest.
+  explicit XInput(const std::string& display);
+  ~XInput();
+  XInput(const XInput&) = delete;
+  XInput& operator=(const XInput&) = delete;
+
+  /// Gives each Cyrillic letter a key of its own, small letter plain and
+  /// capital with Shift, as a Russian keyboard has them. A program reads the
+  /// keyboard map when it connects, so call this before starting it.
+  void addCyrillicKeys();
+
+  /// Types UTF-8 text key by key, with Shift for capitals.
+  void type(std::string_view utf8);
+  /// Presses and releases a key given by its keysym (XK_Tab, XK_space ...).
+  void key(KeySym sym);
+  void press(KeySym sym);
+  void release(KeySym sym);
+  /// Moves the pointer to a point of the screen and clicks the left button there.
+  void click(int x, int y);
+  /// Waits until the server has carried out everything sent so far.
+  void sync();
+
+  /// Mapped top-level windows of a process (by _NET_WM_PID) with their titles.
+  struct Window {
+    WindowId id;
+    std::string title;
+  };
+  std::vector<Window> windowsOf(pid_t pid);
+  /// Where a window's top-left corner is on the screen.
+  void origin(WindowId window, int& x, int& y);
+  /// Asks a window to close, as a window manager does for its close box.
+  void requestClose(WindowId window);
+
+ private:
+  /// The key that produces `sym` and whether Shift is needed for it.
+  bool keyFor(KeySym sym, unsigned& keycode, bool& shifted);
+  void fakeKey(unsigned keycode, bool down);
+
+  _XDisplay* m_dpy = nullptr;
+};
+
+}  // namespace mirtal::test
