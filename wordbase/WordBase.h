@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "wordbase/Collation.h"
@@ -19,22 +19,28 @@ namespace mirtal {
 /// Cuts the bytes of a bd.txt into lines: CR LF, a lone CR and a lone LF each
 /// end a line; a NUL byte ends a line as LF does (reading goes on after it, so
 /// no word behind it is lost). Bytes after the last line end form a last line.
+/// The lines point into `bytes`.
 std::vector<std::string_view> SplitBdLines(std::string_view bytes);
 
+/// The sorted list of words, with a second order of the same words by their
+/// bytes so that the first entry beginning with given bytes is found in log
+/// time. Not thread-safe: one thread at a time.
 class WordBase {
  public:
   static constexpr std::ptrdiff_t npos = -1;
 
   /// An empty base comparing with the collation of an ICU locale name; an
-  /// empty name takes the user's default locale.
+  /// empty name takes the user's default locale. Throws std::runtime_error
+  /// when ICU has no collator for it.
   explicit WordBase(const std::string& locale = {});
-  ~WordBase();
   WordBase(const WordBase&) = delete;
   WordBase& operator=(const WordBase&) = delete;
 
+  /// The number of entries.
   std::size_t count() const { return m_entries.size(); }
 
-  /// The entry at a 0-based index below count(); valid until the base changes.
+  /// The entry at a 0-based index; valid until the base changes. Throws
+  /// std::out_of_range for an index not below count().
   std::string_view at(std::size_t index) const;
 
   /// The index of the entry equal to `text` under the collation, or npos.
@@ -42,10 +48,12 @@ class WordBase {
 
   /// Adds `text` unless an equal entry exists; gives the index of the entry
   /// for it (the new one, or the one present, which keeps its own case).
+  /// Throws std::length_error past 2^32 - 1 entries, the base unchanged.
   std::size_t add(std::string_view text);
 
   /// Adds the words in their order in one merge, with exactly the result of
   /// add() called for each in turn. Gives the number of entries added.
+  /// Throws std::length_error past 2^32 - 1 entries, the base unchanged.
   std::size_t addMany(std::span<const std::string> words);
   std::size_t addMany(std::span<const std::string_view> words);
 
@@ -69,61 +77,38 @@ class WordBase {
   /// The empty prefix matches nothing.
   std::ptrdiff_t firstWithPrefix(std::string_view prefix) const;
 
-  /// Appends, in base order, every entry whose first byte is one of `firstBytes`.
+  /// Appends to `out`, in base order, every entry whose first byte is one of
+  /// `firstBytes`.
   void appendStartingWithAnyOf(std::string_view firstBytes, std::vector<std::string>& out) const;
 
+  /// The comparison that orders the base.
   const Collation& collation() const { return m_collation; }
 
  private:
-  // The tables of a large base are allocated on huge pages where the system
-  // offers them: on some machines the first touch of each small page costs
-  // more than filling it.
-  static void* allocateBig(std::size_t bytes);
-  static void freeBig(void* p, std::size_t bytes) noexcept;
-  template <class T>
-  struct BigAllocator {
-    using value_type = T;
-    BigAllocator() = default;
-    template <class U>
-    BigAllocator(const BigAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(allocateBig(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { freeBig(p, n * sizeof(T)); }
-    friend bool operator==(const BigAllocator&, const BigAllocator&) { return true; }
-  };
-  template <class T>
-  using Table = std::vector<T, BigAllocator<T>>;
-
-  struct Entry {
-    const char* data;
-    std::uint32_t size;
-    std::string_view word() const { return {data, size}; }
-  };
   struct Synced {
     std::filesystem::path path;  // absolute
     FileIdentity identity;
   };
-  class Arena;
 
-  Entry store(std::string_view word);
   std::size_t lowerBound(std::string_view text) const;
-  Table<std::string_view> linesOf(std::string_view bytes) const;
-  bool ascending(std::span<const std::string_view> words) const;
-  Table<std::string_view> sortedUnique(Table<std::string_view> words) const;
-  std::vector<std::uint32_t> dropPresent(Table<std::string_view>& sorted) const;
-  std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places);
-  void rebuildByteIndex();
-  void mergeIntoByteIndex(std::vector<std::uint32_t> freshPositions, const Table<std::uint32_t>& oldToNew);
-  void sortByBytes(std::vector<std::uint32_t>& positions) const;
-  void rebuildMinTree();
   std::pair<std::size_t, std::size_t> byteRange(std::string_view prefix) const;
   std::size_t minPosition(std::size_t from, std::size_t to) const;
 
+  void sortByBytes(std::vector<std::uint32_t>& positions) const;
+  void rebuildByteIndex();
+  void mergeIntoByteIndex(std::vector<std::uint32_t> freshPositions, const std::vector<std::uint32_t>& oldToNew);
+  void rebuildMinTree();
+
+  bool ascending(std::span<const std::string_view> words) const;
+  std::vector<std::string_view> sortedUnique(std::vector<std::string_view> words) const;
+  std::vector<std::uint32_t> dropPresent(std::vector<std::string_view>& sorted) const;
+  std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places);
+
   Collation m_collation;
-  std::unique_ptr<Arena> m_arena;
-  Table<Entry> m_entries;          // in collation order
-  Table<std::uint32_t> m_byBytes;  // positions in m_entries, words in byte order
-  Table<std::uint32_t> m_minTree;  // min position over ranges of m_byBytes
-  std::optional<Synced> m_synced;  // the file as this base last read or wrote it
+  std::vector<std::string> m_entries;    // the list, in collation order
+  std::vector<std::uint32_t> m_byBytes;  // positions in m_entries, words in byte order
+  std::vector<std::uint32_t> m_minTree;  // least position over ranges of m_byBytes
+  std::optional<Synced> m_synced;        // the file as this base last read or wrote it
 };
 
 /// "колличество слов в базе " followed by the count, in Windows-1251.
