@@ -6,7 +6,39 @@
 
 namespace mirtal {
 
-AppKeyState::AppKeyState(QObject* parent) : QObject(parent) {
+namespace {
+
+// The scan code of the main keyboard's 1; 2 to 6 follow it. X11 and Wayland
+// give evdev codes plus 8, Windows its set-1 codes.
+quint32 firstDigitScanCode(const QString& platform) {
+  if (platform == QLatin1String("xcb") || platform == QLatin1String("wayland")) return 10;
+  if (platform == QLatin1String("windows")) return 2;
+  return 0;
+}
+
+// Without scan codes a shifted digit is known by its character on the Latin
+// and the Russian layouts: ! @ # $ % ^ and ! " № ; % :.
+int digitOfShiftedKey(int key) {
+  switch (key) {
+    case Qt::Key_Exclam: return 1;
+    case Qt::Key_At:
+    case Qt::Key_QuoteDbl: return 2;
+    case Qt::Key_NumberSign:
+    case 0x2116: return 3;  // №
+    case Qt::Key_Dollar:
+    case Qt::Key_Semicolon: return 4;
+    case Qt::Key_Percent: return 5;
+    case Qt::Key_AsciiCircum:
+    case Qt::Key_Colon: return 6;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+AppKeyState::AppKeyState(QObject* parent, const QString& platform)
+    : QObject(parent),
+      m_firstDigitScanCode(firstDigitScanCode(platform.isEmpty() ? QGuiApplication::platformName() : platform)) {
   QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -14,12 +46,21 @@ AppKeyState::~AppKeyState() {
   if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
-int AppKeyState::virtualKeyOf(const QKeyEvent& event) {
+int AppKeyState::virtualKeyOf(const QKeyEvent& event) const {
   const int key = event.key();
   if (key == Qt::Key_Control) return vk::Control;
   if (key == Qt::Key_Space) return vk::Space;
   if (event.modifiers() & Qt::KeypadModifier) return 0;  // the keypad's digits are other keys
+  const quint32 scan = event.nativeScanCode();
+  if (m_firstDigitScanCode != 0 && scan != 0) {
+    if (scan >= m_firstDigitScanCode && scan < m_firstDigitScanCode + 6)
+      return vk::Digit1 + static_cast<int>(scan - m_firstDigitScanCode);
+    return 0;
+  }
   if (key >= Qt::Key_1 && key <= Qt::Key_6) return vk::Digit1 + (key - Qt::Key_1);
+  if (event.modifiers() & Qt::ShiftModifier) {
+    if (const int digit = digitOfShiftedKey(key)) return vk::Digit1 + digit - 1;
+  }
   return 0;
 }
 
@@ -33,19 +74,35 @@ AppKeyState::Key* AppKeyState::slotFor(int virtualKey) {
 bool AppKeyState::query(int virtualKey) {
   Key* k = slotFor(virtualKey);
   if (!k) return false;
+  if (k == &m_control) {
+    const bool answer = m_control.down || m_askedDigitChord;
+    m_askedDigitChord = false;
+    return answer;
+  }
   const bool answer = k->down || k->pressedSince;
-  k->pressedSince = false;
+  if (k != &m_space) m_askedDigitChord = k->chordSince || (k->down && m_control.down);
+  k->pressedSince = k->chordSince = false;
   return answer;
 }
 
-void AppKeyState::expireMemories() {
-  m_space.pressedSince = m_control.pressedSince = false;
-  for (auto& d : m_digits) d.pressedSince = false;
+void AppKeyState::expireMemories() { m_space.pressedSince = false; }
+
+void AppKeyState::keyDown(int virtualKey) {
+  Key* k = slotFor(virtualKey);
+  if (!k) return;
+  k->down = true;
+  k->pressedSince = true;
+  // Both keys down at one moment, in whichever order they went down.
+  if (k == &m_control) {
+    for (Key& d : m_digits)
+      if (d.down) d.chordSince = true;
+  } else if (k != &m_space && m_control.down) {
+    k->chordSince = true;
+  }
 }
 
-void AppKeyState::releaseAll() {
-  m_space = m_control = Key{};
-  m_digits.fill(Key{});
+void AppKeyState::keyUp(int virtualKey) {
+  if (Key* k = slotFor(virtualKey)) k->down = false;
 }
 
 bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
@@ -55,21 +112,26 @@ bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
       // A key press reaches several objects (override, then the widget, its
       // parents); marking it down twice is harmless.
       auto* ke = static_cast<QKeyEvent*>(event);
-      if (Key* k = slotFor(virtualKeyOf(*ke))) {
-        k->down = true;
-        k->pressedSince = true;
-      }
+      const int virtualKey = virtualKeyOf(*ke);
+      keyDown(virtualKey);
+      // The modifiers a key comes with are the truth about Ctrl, also when
+      // its own press or release went to another program.
+      if (ke->modifiers() & Qt::ControlModifier)
+        keyDown(vk::Control);
+      else if (virtualKey != vk::Control)
+        m_control.down = false;
       break;
     }
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(event);
-      if (ke->isAutoRepeat()) break;
-      if (Key* k = slotFor(virtualKeyOf(*ke))) k->down = false;
+      if (!ke->isAutoRepeat()) keyUp(virtualKeyOf(*ke));
       break;
     }
     case QEvent::ApplicationDeactivate:
-      // Releases while another program has the keyboard never reach us.
-      releaseAll();
+      // Releases while another program has the keyboard never reach us, so
+      // every key counts as up; what was pressed before is still taken.
+      m_space.down = m_control.down = false;
+      for (Key& d : m_digits) d.down = false;
       break;
     default:
       break;

@@ -4,6 +4,7 @@
 // answers for the space bar, Ctrl and the main keyboard's digits 1 to 6.
 
 #include <QObject>
+#include <QString>
 #include <array>
 
 #include "completion/Acceptance.h"
@@ -15,15 +16,29 @@ namespace mirtal {
 class AppKeyState : public QObject, public KeyStateSource {
   Q_OBJECT
  public:
-  /// Installs itself as an application-wide event filter.
-  explicit AppKeyState(QObject* parent = nullptr);
+  /// Installs itself as an application-wide event filter. `platform` names
+  /// the windowing platform whose scan codes identify the digit keys (the
+  /// running one when empty).
+  explicit AppKeyState(QObject* parent = nullptr, const QString& platform = {});
   ~AppKeyState() override;
 
+  /// The space bar and a digit answer when down now or pressed since their
+  /// previous query. Ctrl answers for the digit asked just before it: when it
+  /// is down now, or it was down at some moment while that digit was down
+  /// since the digit's previous query. So a Ctrl+digit chord that really
+  /// happened is taken at the next poll, however short it was, and a Ctrl
+  /// pressed long before a lone digit never makes a chord with it.
   bool query(int virtualKey) override;
 
-  /// Forgets every "pressed since the previous query" memory, so that a key
-  /// nobody asked about cannot fire long after it was pressed.
+  /// Forgets the space bar's "pressed since" memory at each poll, so a space
+  /// typed elsewhere cannot take a suggestion much later. A chord's memory
+  /// needs no expiry: every poll asks every digit and so consumes it.
   void expireMemories();
+
+  /// The virtual key of a key event: the digits by their physical key where
+  /// the platform's scan codes are known, so Shift or the layout cannot hide
+  /// them; 0 for keys not watched (the numeric keypad's digits among them).
+  int virtualKeyOf(const QKeyEvent& event) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,13 +47,16 @@ class AppKeyState : public QObject, public KeyStateSource {
   struct Key {
     bool down = false;
     bool pressedSince = false;
+    bool chordSince = false;  // digits only: Ctrl was down with it since its previous query
   };
-  static int virtualKeyOf(const QKeyEvent& event);
   Key* slotFor(int virtualKey);
-  void releaseAll();
+  void keyDown(int virtualKey);
+  void keyUp(int virtualKey);
 
   Key m_space, m_control;
   std::array<Key, 6> m_digits{};
+  bool m_askedDigitChord = false;  // the chord memory of the digit asked last
+  quint32 m_firstDigitScanCode = 0;  // scan code of the digit 1 key; 0 where unknown
 };
 
 }  // namespace mirtal

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -8,12 +9,16 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -23,6 +28,7 @@
 #include "app/KeyState.h"
 #include "app/Launcher.h"
 #include "app/MemoBox.h"
+#include "app/SlotLabel.h"
 #include "app/QtText.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
@@ -58,10 +64,32 @@ QFont slotFont() {
   return font;
 }
 
+// The interface is Russian whatever the locale, Qt's own texts too (the text
+// box's menu, the save dialog, the buttons of message boxes).
+void installRussianQtTexts() {
+  static bool installed = false;
+  if (installed || !QCoreApplication::instance()) return;
+  installed = true;
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator.release());
+}
+
+// The busy cursor over the whole program while the window cannot answer.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 }  // namespace
 
 TForm1::TForm1(const SiteSettings& settings, QWidget* parent) : QWidget(parent), m_settings(settings) {
   setObjectName(QStringLiteral("Form1"));
+  installRussianQtTexts();
   m_keys = std::make_unique<AppKeyState>();
   m_launcher = std::make_unique<Launcher>();
   buildControls();
@@ -115,12 +143,20 @@ void TForm1::buildControls() {
   Label18 = label("Label18", 339, 51, QStringLiteral("CTRL+5"));
   Label19 = label("Label19", 339, 75, QStringLiteral("CTRL+6"));
   const QFont big = slotFont();
-  Label3 = label("Label3", 61, 22, {});
-  Label10 = label("Label10", 61, 46, {});
-  Label11 = label("Label11", 61, 70, {});
-  Label9 = label("Label9", 392, 20, {});
-  Label15 = label("Label15", 392, 44, {});
-  Label16 = label("Label16", 392, 68, {});
+  auto slot = [this](const char* name, int x, int y) {
+    auto* l = new SlotLabel(this);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->move(x, y);
+    l->installEventFilter(this);
+    return l;
+  };
+  Label3 = slot("Label3", 61, 22);
+  Label10 = slot("Label10", 61, 46);
+  Label11 = slot("Label11", 61, 70);
+  Label9 = slot("Label9", 392, 20);
+  Label15 = slot("Label15", 392, 44);
+  Label16 = slot("Label16", 392, 68);
   int number = 0;
   for (QLabel* slot : SuggestionSlots()) {
     slot->setFont(big);
@@ -193,6 +229,11 @@ void TForm1::buildControls() {
     holder->hide();
     hideFromAssistiveTechnology(holder);
   }
+  // A long word in slot 4 runs under the update notice: the notice stays
+  // on top, drawn whole and clickable over all its width.
+  Label2->setAutoFillBackground(true);
+  Label2->raise();
+  Label4->raise();
 
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -265,13 +306,34 @@ void TForm1::guarded(Handler&& handler) {
   }
 }
 
-void TForm1::showError(const QString& text) {
+QMessageBox* TForm1::errorReport(const QString& text) {
   // Modal for the whole program, but without a nested event loop: the
   // handler that failed has ended already.
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Mirtal"), text, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("ErrorReport"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::ApplicationModal);
+  return box;
+}
+
+void TForm1::showError(const QString& text) { errorReport(text)->show(); }
+
+void TForm1::showCloseError(const QString& text) {
+  QMessageBox* box = errorReport(text);
+  box->setInformativeText(
+      m_unsavedWords == 0
+          ? ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.")
+          : ru("Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: %1.")
+                .arg(m_unsavedWords));
+  // Keeping the window open loses nothing, so it is what Enter and Escape do.
+  box->setDefaultButton(QMessageBox::Ok);
+  box->setEscapeButton(QMessageBox::Ok);
+  QPushButton* closeAnyway = box->addButton(ru("Закрыть без сохранения"), QMessageBox::DestructiveRole);
+  closeAnyway->setObjectName(QStringLiteral("CloseWithoutSaving"));
+  connect(closeAnyway, &QPushButton::clicked, this, [this] {
+    m_closeWithoutSaving = true;
+    QTimer::singleShot(0, this, &QWidget::close);
+  });
   box->show();
 }
 
@@ -280,14 +342,23 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   if (label->text() == text) return;
   label->setText(text);
   label->adjustSize();
-  // A suggestion never reaches past the text box: the window keeps its width
-  // while the slots change, even for a word of a megabyte.
   if (label->property("mirtalSuggestionSlot").isValid()) {
-    const int room = Memo1->geometry().right() + 1 - label->x();
+    const int room = slotRoom(label);
     if (label->width() > room) label->resize(room, label->height());
   }
   announceCaptionChange(label, text);
   fitToControls();
+}
+
+int TForm1::slotRoom(const QLabel* label) const {
+  // Slots 1 to 3 end where the captions of 4 to 6 begin. Slots 4 to 6 are
+  // shown whole, the window growing with them, up to the screen's width: a
+  // word of a megabyte must not make the window millions of pixels wide.
+  if (label->x() < Label17->x()) return Label17->x() - kSlotGap - label->x();
+  const QScreen* screen = this->screen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+  const int frame = frameGeometry().width() - width();
+  return std::max(0, screenWidth - frame - label->x());
 }
 
 void TForm1::fitToControls() {
@@ -353,13 +424,18 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (m_closeWithoutSaving) {
+    event->accept();
+    return;
+  }
   try {
     FormClose();
     event->accept();
   } catch (const std::exception& e) {
-    // The words could not be kept: the window stays open and the user may try again.
+    // The words could not be kept: the window stays open and the user may
+    // try again, or let them go.
     event->ignore();
-    showError(QString::fromUtf8(e.what()));
+    showCloseError(QString::fromUtf8(e.what()));
   }
 }
 
@@ -450,6 +526,7 @@ void TForm1::setLauncher(std::unique_ptr<Launcher> launcher) { m_launcher = std:
 void TForm1::runPendingUpdateCheck() {
   if (UpdateCheckDone) return;
   // Blocks the window on purpose: nothing may change the text meanwhile.
+  const BusyCursor busy;
   const UpdateCheckResult result = RunUpdateCheck(m_settings.siteAddress, AppVersion);
   if (result.showNotice) Label2->show();
   if (result.done) UpdateCheckDone = true;
@@ -458,9 +535,10 @@ void TForm1::runPendingUpdateCheck() {
 
 void TForm1::Button2Click() {
   runPendingUpdateCheck();
-  LearnWords(*WordBase, Memo1->wholeText());
+  m_unsavedWords += LearnWords(*WordBase, Memo1->wholeText());
   setCaption(Label1, WordCountText(*WordBase));
   WordBase->save("bd.txt");
+  m_unsavedWords = 0;
 }
 
 void TForm1::Button1Click() {
@@ -502,8 +580,10 @@ void TForm1::Image1Click() {
 void TForm1::Button3Click() { Memo1->clearSilently(); }
 
 void TForm1::Button17Click() {
-  Memo1->selectAll();
-  Memo1->copy();
+  // The whole text as plain text, with the selection and the caret left as
+  // they were: a selection left over the whole text would be replaced by the
+  // next word taken.
+  QGuiApplication::clipboard()->setText(Memo1->toPlainText());
 }
 
 void TForm1::CheckBox2Click() {

@@ -14,6 +14,7 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMessageBox;
 class QPushButton;
 class QTimer;
 
@@ -116,11 +117,18 @@ class TForm1 : public QWidget {
   /// Runs a handler; an error that escapes it is shown as the error report.
   template <class Handler>
   void guarded(Handler&& handler);
+  QMessageBox* errorReport(const QString& text);
   void showError(const QString& text);
+  /// The error report of a close that could not save the base, with the
+  /// choice to close all the same.
+  void showCloseError(const QString& text);
   /// Sets a label's text and sizes the label to it.
   void setCaption(QLabel* label, const std::string& cp1251Text);
   /// The window takes exactly the rectangle of its visible controls.
   void fitToControls();
+  /// The widest a suggestion slot may be before its word is cut.
+  int slotRoom(const QLabel* label) const;
+  static constexpr int kSlotGap = 4;  // between slots 1 to 3 and the captions beside them
 
   SiteSettings m_settings;
   mirtal::CandidateModel* m_candidates = nullptr;
@@ -129,6 +137,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<mirtal::Launcher> m_launcher;
   QString m_savedName;  // the full path chosen at the last confirmed save
   std::array<QWidget*, 15> m_t9Panel{};
+  std::size_t m_unsavedWords = 0;  // learned in this run and not yet in bd.txt
+  bool m_closeWithoutSaving = false;
   bool m_fitting = false;
   bool m_centred = false;
 };

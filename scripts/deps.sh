@@ -2,8 +2,8 @@
 # Installs the Debian packages Mirtal builds and tests with, only those missing.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev libcurl4-openssl-dev
-      libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation
-      desktop-file-utils dpkg-dev libxtst-dev)
+      libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation
+      desktop-file-utils dpkg-dev qt6-translations-l10n libxtst-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

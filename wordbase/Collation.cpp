@@ -3,6 +3,7 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <cctype>
 #include <cstdint>
 #include <stdexcept>
 
@@ -12,8 +13,31 @@ namespace mirtal {
 
 void Collation::Closer::operator()(UCollator* c) const { ucol_close(c); }
 
+namespace {
+
+bool sameLetters(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+// ICU turns the C and POSIX locales into en_US_POSIX, whose collation orders
+// by code point, so that "Test" and "test" would be two words.
+bool isPosixLocale(const std::string& name) {
+  char part[ULOC_FULLNAME_CAPACITY] = {};
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_getVariant(name.c_str(), part, sizeof part, &status);
+  if (U_SUCCESS(status) && sameLetters(part, "posix")) return true;
+  status = U_ZERO_ERROR;
+  uloc_getLanguage(name.c_str(), part, sizeof part, &status);
+  return U_SUCCESS(status) && (sameLetters(part, "c") || sameLetters(part, "posix"));
+}
+
+}  // namespace
+
 Collation::Collation(const std::string& locale) {
   m_locale = locale.empty() ? std::string(uloc_getDefault()) : locale;
+  if (isPosixLocale(m_locale)) m_locale = "root";
   UErrorCode status = U_ZERO_ERROR;
   m_coll.reset(ucol_open(m_locale.c_str(), &status));
   if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for " + m_locale);
@@ -24,19 +48,9 @@ Collation::Collation(const std::string& locale) {
   if (U_FAILURE(status)) throw std::runtime_error("Cannot set up the collation for " + m_locale);
 }
 
-Collation::Collation(std::unique_ptr<UCollator, Closer> c, std::string locale)
-    : m_coll(std::move(c)), m_locale(std::move(locale)) {}
-
 Collation::~Collation() = default;
 Collation::Collation(Collation&&) noexcept = default;
 Collation& Collation::operator=(Collation&&) noexcept = default;
-
-Collation Collation::clone() const {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCollator, Closer> c(ucol_clone(m_coll.get(), &status));
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot copy the collation for " + m_locale);
-  return Collation(std::move(c), m_locale);
-}
 
 namespace {
 
@@ -83,12 +97,6 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
     }
     room = need;
   }
-}
-
-std::string Collation::sortKey(std::string_view text) const {
-  std::string key;
-  appendSortKey(text, key);
-  return key;
 }
 
 int Collation::compare(std::string_view a, std::string_view b) const {

@@ -13,7 +13,9 @@ namespace mirtal {
 class Collation {
  public:
   /// Opens the collator of an ICU locale name ("ru", "ru_RU"); an empty name
-  /// takes the user's default locale. Throws std::runtime_error when ICU cannot.
+  /// takes the user's default locale. A C or POSIX locale compares with the
+  /// root collation, where case is ignored as everywhere else. Throws
+  /// std::runtime_error when ICU cannot.
   explicit Collation(const std::string& locale = {});
   ~Collation();
   Collation(Collation&&) noexcept;
@@ -23,22 +25,15 @@ class Collation {
   /// terminating zero: two texts compare as their keys compare bytewise, and
   /// are equal exactly when their keys are.
   void appendSortKey(std::string_view text, std::string& out) const;
-  std::string sortKey(std::string_view text) const;
 
   /// <0, 0, >0 as a sorts before, equal to, after b: always the order of
   /// their sort keys.
   int compare(std::string_view a, std::string_view b) const;
 
-  /// A separate collator with the same settings, for use on another thread.
-  Collation clone() const;
-
-  const std::string& locale() const { return m_locale; }
-
  private:
   struct Closer {
     void operator()(UCollator* c) const;
   };
-  Collation(std::unique_ptr<UCollator, Closer> c, std::string locale);
   std::unique_ptr<UCollator, Closer> m_coll;
   std::string m_locale;
 };

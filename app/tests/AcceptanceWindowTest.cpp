@@ -1,8 +1,13 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include "WindowTest.h"
+#include "app/KeyState.h"
 #include "app/MemoBox.h"
 
 using namespace mirtal::test;
@@ -27,6 +32,19 @@ class Acceptance : public WindowTest {
     release(Qt::Key_Control, Qt::NoModifier, target);
   }
   int caret() const { return form->Memo1->textCursor().position(); }
+
+  // One key event as a keyboard sends it: a digit's press does not press
+  // Ctrl again first, unlike QTest's key functions.
+  void sendKey(QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers mods, const QString& text = {}) {
+    QKeyEvent event(type, k, mods, text);
+    QApplication::sendEvent(form->Memo1, &event);
+  }
+  void ctrlDown() { sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier); }
+  void ctrlUp() { sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier); }
+  void waitTicks(int ticks) {
+    QSignalSpy spy(form->Timer4, &QTimer::timeout);
+    while (spy.size() < ticks) ASSERT_TRUE(spy.wait(2000));
+  }
 };
 
 }  // namespace
@@ -152,4 +170,136 @@ TEST_F(Acceptance, UndoCannotTakeAnInsertionBack) {
   key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(memoText(), "дорога ");
   EXPECT_FALSE(form->Memo1->document()->isUndoAvailable());
+}
+
+TEST_F(Acceptance, AChordIsTakenWhereverItFallsInTheTimersCycle) {
+  // A slow typist's press: Ctrl held a while, the digit tapped, Ctrl let go
+  // just after; none of it held across a tick, or a tick falling between
+  // Ctrl going down and the digit going down.
+  struct Case {
+    const char* name;
+    bool tickBetweenCtrlAndDigit;
+    int phaseMs;  // after a tick, when Ctrl goes down
+  } cases[] = {
+      {"tick between Ctrl and the digit, digit at once", true, 0},
+      {"tick between Ctrl and the digit, digit late", true, 300},
+      {"chord right after a tick", false, 0},
+      {"chord in mid cycle", false, 200},
+      {"chord just before a tick", false, 400},
+  };
+  open("дорога\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Memo1->clear();
+    type("до");
+    waitTicks(1);
+    QTest::qWait(c.phaseMs);
+    ctrlDown();
+    if (c.tickBetweenCtrlAndDigit) {
+      waitTicks(1);
+      QTest::qWait(c.phaseMs);
+    } else {
+      QTest::qWait(60);
+    }
+    sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    QTest::qWait(60);
+    sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    QTest::qWait(30);
+    ctrlUp();
+    waitTicks(2);  // taken at the next tick, and only once
+    EXPECT_EQ(memoText(), "дорога ");
+  }
+}
+
+TEST_F(Acceptance, AChordIsTakenWhenTheWindowLosesTheKeyboardBeforeTheTick) {
+  open("дорога\r\n");
+  type("до");
+  waitTicks(1);
+  ctrlDown();
+  sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+  // Another program takes the keyboard, as Qt tells the application; the
+  // releases go there.
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QApplication::sendEvent(qApp, &deactivate);
+  waitTicks(2);
+  EXPECT_EQ(memoText(), "дорога ");
+}
+
+TEST_F(Acceptance, CtrlLetGoBeforeALoneDigitMakesNoChord) {
+  struct Case {
+    const char* name;
+    int ticksBetween;
+  } cases[] = {{"digit in the same cycle", 0}, {"digit a tick later", 1}, {"digit two ticks later", 2}};
+  open("дорога\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Memo1->clear();
+    type("до");
+    waitTicks(1);
+    // Ctrl+C, say: Ctrl down and up, then a digit typed on its own.
+    ctrlDown();
+    sendKey(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    sendKey(QEvent::KeyRelease, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    ctrlUp();
+    if (c.ticksBetween) waitTicks(c.ticksBetween);
+    type("1");
+    waitTicks(2);
+    EXPECT_EQ(memoText(), "до1");
+  }
+}
+
+TEST_F(Acceptance, ShiftDoesNotHideTheDigit) {
+  // Shift turns the digit keys into these characters on the Latin and the
+  // Russian layouts; the key is still the digit key.
+  struct Case {
+    Qt::Key key;
+    const char16_t* text;
+    const char* result;
+  } cases[] = {
+      {Qt::Key_Exclam, u"!", "дом "},
+      {Qt::Key_At, u"@", "дорога "},
+      {Qt::Key_QuoteDbl, u"\"", "дорога "},
+      {static_cast<Qt::Key>(0x2116), u"№", "друг "},
+  };
+  open("дом\r\nдорога\r\nдруг\r\n");
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(utf8(text));
+    form->Memo1->clear();
+    type("д");
+    waitTicks(1);
+    ctrlDown();
+    sendKey(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+    sendKey(QEvent::KeyPress, c.key, Qt::ControlModifier | Qt::ShiftModifier, text);
+    sendKey(QEvent::KeyRelease, c.key, Qt::ControlModifier | Qt::ShiftModifier, text);
+    sendKey(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    ctrlUp();
+    waitTicks(2);
+    EXPECT_EQ(memoText(), c.result);
+  }
+}
+
+TEST(AppKeyStateScanCodes, DigitsAreKnownByTheirPhysicalKey) {
+  // X11's key codes: 10 to 15 are the main keyboard's 1 to 6, whatever the
+  // layout and Shift make of their characters; 87 is the keypad's 1.
+  mirtal::AppKeyState keys(nullptr, QStringLiteral("xcb"));
+  struct Case {
+    quint32 scanCode;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int expected;
+  } cases[] = {
+      {10, Qt::Key_Exclam, Qt::ShiftModifier, mirtal::vk::Digit1},
+      {15, Qt::Key_Colon, Qt::ShiftModifier, mirtal::vk::Digit1 + 5},
+      {12, Qt::Key_3, Qt::ControlModifier, mirtal::vk::Digit1 + 2},
+      {87, Qt::Key_1, Qt::NoModifier, 0},
+      {87, Qt::Key_1, Qt::KeypadModifier, 0},
+      {16, Qt::Key_7, Qt::NoModifier, 0},
+      {37, Qt::Key_Control, Qt::NoModifier, mirtal::vk::Control},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scanCode);
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.mods, c.scanCode, 0, 0);
+    EXPECT_EQ(keys.virtualKeyOf(event), c.expected);
+  }
 }

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QListView>
+#include <QScreen>
 #include <QTest>
 
 #include "WindowTest.h"
@@ -106,4 +108,95 @@ TEST_F(WindowTest, ALineBrokenWithShiftEnterStartsANewWord) {
   EXPECT_EQ(currentWord(), "");
   type("пёс");
   EXPECT_EQ(currentWord(), "пёс");
+}
+
+namespace {
+
+// What a label with this font, palette and size draws for `text`: the slot
+// must look exactly like it.
+QImage drawnAs(const QLabel* slot, const QString& text) {
+  QLabel plain(text);
+  plain.setFont(slot->font());
+  plain.setPalette(slot->palette());
+  plain.setBackgroundRole(slot->backgroundRole());
+  plain.setForegroundRole(slot->foregroundRole());
+  plain.setTextFormat(Qt::PlainText);
+  plain.setAttribute(Qt::WA_DontShowOnScreen);
+  plain.resize(slot->size());
+  return plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage drawn(QLabel* slot) { return slot->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QString elided(const QLabel* slot) {
+  return slot->fontMetrics().elidedText(slot->text(), Qt::ElideRight, slot->contentsRect().width());
+}
+
+class SlotLayout : public WindowTest {
+ protected:
+  // Slots 1 to 3 get short words and slot 4 `long4`, or slot 1 `long1`.
+  void showInSlot4(const QString& long4) {
+    open("аа\r\nаб\r\nав\r\n" + utf8(long4) + "\r\n");
+    type("аа");
+  }
+  QLabel* slot(int n) const { return form->SuggestionSlots()[static_cast<std::size_t>(n - 1)]; }
+};
+
+}  // namespace
+
+TEST_F(SlotLayout, ALongWordInSlotsFourToSixIsDrawnWholeAndWidensTheWindow) {
+  const QString word = QStringLiteral("высокопроизводительный");
+  showInSlot4(word);
+  QLabel* four = slot(4);
+  ASSERT_EQ(four->text(), word);
+  EXPECT_GT(four->geometry().right(), form->Memo1->geometry().right());  // wider than the text box
+  EXPECT_LE(four->geometry().right(), form->width());
+  EXPECT_EQ(drawn(four), drawnAs(four, word)) << "the word is cut";
+  for (int caption : {12, 13, 14}) EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label%1").arg(caption))->x(), 8);
+}
+
+TEST_F(SlotLayout, AWordWiderThanTheScreenIsCutWithAnEllipsisAndKeptWhole) {
+  const QString word = QString(200000, QChar(u'ж'));
+  showInSlot4(QStringLiteral("вя") + word);
+  QLabel* four = slot(4);
+  ASSERT_EQ(four->text().size(), word.size() + 2);  // the label holds it all
+  const int screen = form->screen()->availableGeometry().width();
+  EXPECT_LE(form->frameGeometry().width(), screen);
+  EXPECT_GT(form->width(), form->Memo1->width());  // it did grow, up to the screen
+  const QString shown = elided(four);
+  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << utf8(shown.right(5));
+  EXPECT_EQ(drawn(four), drawnAs(four, shown));
+}
+
+TEST_F(SlotLayout, SlotsOneToThreeStopAtTheRightColumn) {
+  const QString word = QStringLiteral("превысокомногорассмотрительствующий");
+  open(utf8(word) + "\r\n");
+  type("пре");
+  QLabel* one = slot(1);
+  ASSERT_EQ(one->text(), word);
+  EXPECT_LT(one->geometry().right(), form->Label17->x());
+  const QString shown = elided(one);
+  ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+  EXPECT_EQ(drawn(one), drawnAs(one, shown));
+  // The captions of the right column stay where they are, readable.
+  EXPECT_EQ(form->childAt(form->Label17->geometry().center()), form->Label17);
+}
+
+TEST_F(SlotLayout, TheUpdateNoticeStaysOnTopOfALongSlotFourWord) {
+  showInSlot4(QStringLiteral("высокопроизводительный"));
+  form->Label2->show();
+  const QRect notice = form->Label2->geometry();
+  ASSERT_TRUE(notice.intersects(slot(4)->geometry()));
+  for (int x = notice.left(); x <= notice.right(); x += 5)
+    EXPECT_EQ(form->childAt(x, notice.center().y()), form->Label2) << "at x " << x;
+}
+
+TEST_F(WindowTest, TextFromAnInputMethodHoldsOnlyWhatTheCodePageCan) {
+  open();
+  form->Memo1->setFocus();
+  QInputMethodEvent compose;
+  compose.setCommitString(QString::fromUtf8("a中б"));
+  QApplication::sendEvent(form->Memo1, &compose);
+  EXPECT_EQ(memoText(), "a?б");
+  EXPECT_EQ(form->Memo1->wholeText(), "a?\xE1");
 }

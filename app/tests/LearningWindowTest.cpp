@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <optional>
+#include <thread>
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
@@ -137,4 +140,35 @@ TEST_F(Learning, APresentMarkerShowsNothing) {
   click("Button2");
   EXPECT_TRUE(form->UpdateCheckDone);
   EXPECT_FALSE(form->Label2->isVisible());
+}
+
+TEST_F(Learning, UnderTheCLocaleCaseStillMakesNoNewWord) {
+  // The window tests run under C.UTF-8, where ICU's own collation would
+  // tell Test from test.
+  open("Test\r\n");
+  setText("test TEST Тест тест");
+  click("Button2");
+  EXPECT_EQ(base(), (std::vector<std::string>{"Test", "тест"}));
+}
+
+TEST_F(Learning, TheWindowShowsTheBusyCursorWhileTheSiteKeepsItWaiting) {
+  LocalHttpServer server;
+  server.on("/", HttpAnswer::neverAnswer());
+  open(std::nullopt, siteAt(server));
+  setText("слово");
+  // The window's thread is held by the check; look at the cursor from here
+  // once the request has reached the site.
+  std::optional<Qt::CursorShape> during;
+  std::thread watcher([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.requestCount() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (const QCursor* cursor = QGuiApplication::overrideCursor()) during = cursor->shape();
+  });
+  click("Button2");
+  watcher.join();
+  EXPECT_EQ(during, Qt::WaitCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // back to normal afterwards
+  EXPECT_FALSE(form->UpdateCheckDone);
+  EXPECT_EQ(base(), std::vector<std::string>{"слово"});
 }

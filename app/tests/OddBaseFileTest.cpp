@@ -5,9 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -161,4 +164,48 @@ TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndIsWrittenBackWhole) {
   EXPECT_TRUE(written == bytes) << "the base came back changed";
   std::printf("a %zu MB base of %zu words: start, one lookup and close in %lld ms\n", kMegabytes, words,
               static_cast<long long>(took.elapsed()));
+}
+
+TEST_F(OddBaseFile, TheCloseErrorOffersToCloseWithoutSavingAndSaysWhatWouldBeLost) {
+  ASSERT_EQ(::mkdir("bd.txt", 0755), 0);
+  writeFile("bd.txt/inside", "kept");
+  open();
+  form->Memo1->setPlainText(QString::fromUtf8("раз два три"));
+  click("Button2");
+  (void)takeErrorReport();
+  const auto closeBox = [&] {
+    QMessageBox* box = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+          return box != nullptr;
+        },
+        5000);
+    return box;
+  };
+
+  // The safe answer is the default one: Enter keeps the window and the words.
+  EXPECT_FALSE(close());
+  QMessageBox* box = closeBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(utf8(box->informativeText()).find("выученные в этом сеансе: 3"), std::string::npos)
+      << utf8(box->informativeText());
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }, 2000));
+  QTest::qWait(50);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->WordBase->count(), 3u);
+
+  // The second choice closes without writing anything.
+  EXPECT_FALSE(close());
+  box = closeBox();
+  ASSERT_NE(box, nullptr);
+  auto* closeAnyway = box->findChild<QPushButton*>(QStringLiteral("CloseWithoutSaving"));
+  ASSERT_NE(closeAnyway, nullptr);
+  EXPECT_EQ(utf8(closeAnyway->text()), "Закрыть без сохранения");
+  QTest::mouseClick(closeAnyway, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
+  EXPECT_TRUE(std::filesystem::is_directory("bd.txt"));
+  EXPECT_EQ(fileBytes("bd.txt/inside"), "kept");
 }

@@ -2,14 +2,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "WindowTest.h"
 #include "app/BannerImage.h"
@@ -179,4 +186,46 @@ TEST_F(WindowTest, AnInfoFileThatCannotBeWrittenIsReportedAndTheBaseStillLoads) 
   EXPECT_TRUE(showsFileError(report, FileError::Kind::Create, EACCES, dir.path() / "info.txt"));
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
   EXPECT_EQ(fileBytes("info.txt"), "old");
+}
+
+namespace {
+
+bool hasCyrillic(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
+}
+
+}  // namespace
+
+TEST_F(WindowTest, QtsOwnTextsAreRussianToo) {
+  open();
+  type("слово");
+  // The text box's context menu, opened with the right mouse button.
+  QStringList menuTexts;
+  QTimer::singleShot(50, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* a : menu->actions())
+        if (!a->isSeparator()) menuTexts << a->text();
+      menu->close();
+    }
+  });
+  const QPoint inside = form->Memo1->viewport()->rect().center();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, form->Memo1->viewport()->mapToGlobal(inside));
+  QApplication::sendEvent(form->Memo1->viewport(), &rightClick);
+  (void)QTest::qWaitFor([&] { return !menuTexts.isEmpty(); }, 3000);
+  ASSERT_GE(menuTexts.size(), 5) << utf8(menuTexts.join(u'|'));
+  for (const QString& text : menuTexts) EXPECT_TRUE(hasCyrillic(text)) << utf8(text);
+
+  // The save dialog's buttons and labels.
+  QStringList dialogTexts;
+  answeringModal(
+      [&](QWidget* modal) {
+        for (auto* b : modal->findChildren<QPushButton*>())
+          if (b->isVisible() && !b->text().isEmpty()) dialogTexts << b->text();
+        for (auto* l : modal->findChildren<QLabel*>())
+          if (l->isVisible() && !l->text().isEmpty()) dialogTexts << l->text();
+        static_cast<QDialog*>(modal)->reject();
+      },
+      [&] { click("Button1"); });
+  ASSERT_GE(dialogTexts.size(), 3);
+  for (const QString& text : dialogTexts) EXPECT_TRUE(hasCyrillic(text)) << utf8(text);
 }

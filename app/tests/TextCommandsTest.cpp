@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -138,14 +139,38 @@ TEST_F(TextCommands, TheFirstSaveWaitsForTheUpdateCheck) {
   EXPECT_EQ(server.requestCount(), 2u);
 }
 
-TEST_F(TextCommands, CopyPutsTheWholeTextOnTheClipboardAndLeavesItSelected) {
+TEST_F(TextCommands, CopyPutsTheWholeTextOnTheClipboardAsPlainTextAndLeavesTheSelection) {
   open();
   type("раз\nдва");
-  form->Button17->setFocus();
+  QTextCursor part = form->Memo1->textCursor();
+  part.setPosition(1);
+  part.setPosition(3, QTextCursor::KeepAnchor);
+  form->Memo1->setTextCursor(part);
   click("Button17");
-  EXPECT_EQ(utf8(QApplication::clipboard()->text()), "раз\nдва");
-  EXPECT_EQ(utf8(form->Memo1->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')), "раз\nдва");
-  EXPECT_TRUE(form->Button17->hasFocus());
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->formats(), QStringList{QStringLiteral("text/plain")});
+  EXPECT_EQ(utf8(copied->text()), "раз\nдва");
+  EXPECT_EQ(form->Memo1->textCursor().anchor(), 1);
+  EXPECT_EQ(form->Memo1->textCursor().position(), 3);
+}
+
+TEST_F(TextCommands, AWordTakenAfterTheCopyGoesInAtTheCaretAndTheTextStays) {
+  // The copy once left the whole text selected, so the next word taken
+  // replaced all of it, beyond undo.
+  open("дорога\r\n");
+  type("Длинный текст, и до");
+  click("Button17");
+  press(Qt::Key_Control, Qt::ControlModifier);
+  press(Qt::Key_1, Qt::ControlModifier, nullptr, QStringLiteral("1"));
+  (void)QTest::qWaitFor([&] { return memoText() != "Длинный текст, и до"; }, 1500);
+  release(Qt::Key_1, Qt::ControlModifier, nullptr, QStringLiteral("1"));
+  release(Qt::Key_Control);
+  EXPECT_EQ(memoText(), "Длинный текст, и дорога ");
+  click("CheckBox2");
+  click("Button17");
+  click("Button4");  // "1 - ."
+  EXPECT_EQ(memoText(), "Длинный текст, и дорога . ");
 }
 
 TEST_F(TextCommands, ClearKeepsTheCurrentWordAndSlotsUntilTheNextEdit) {

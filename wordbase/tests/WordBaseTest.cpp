@@ -38,6 +38,18 @@ TEST(Collation, IgnoresCaseOnlyAndKeepsLettersAndPunctuationApart) {
   EXPECT_LT(coll.compare(w("Дом"), w("дорога")), 0);
 }
 
+TEST(Collation, CAndPosixLocalesIgnoreCaseToo) {
+  // ICU's own collation for these orders by code point: Test and test apart.
+  for (const char* locale : {"C", "c", "C.UTF-8", "POSIX", "en_US_POSIX", "en_US.UTF-8@posix"}) {
+    SCOPED_TRACE(locale);
+    Collation coll(locale);
+    EXPECT_EQ(coll.compare("Test", "test"), 0);
+    EXPECT_EQ(coll.compare(w("Привет"), w("привет")), 0);
+    EXPECT_LT(coll.compare("apple", "Banana"), 0);
+    EXPECT_NE(coll.compare(w("ёж"), w("еж")), 0);
+  }
+}
+
 TEST(WordBaseFindAdd, EqualUnderCaseIsTheSameEntry) {
   WordBase base("ru");
   EXPECT_EQ(base.find(w("привет")), WordBase::npos);

@@ -1,0 +1,21 @@
+#pragma once
+// A suggestion slot: a label that holds its whole word and, when the word is
+// wider than the room it is given, draws it cut with an ellipsis.
+
+#include <QLabel>
+
+namespace mirtal {
+
+class SlotLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+
+  /// The text as drawn at the label's present width.
+  QString shownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace mirtal
