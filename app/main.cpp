@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <csignal>
 
+#include "MirtalVersion.h"
 #include "app/Unit1.h"
 
 int main(int argc, char* argv[]) {
@@ -9,7 +10,7 @@ int main(int argc, char* argv[]) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mirtal"));
-  QApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
+  QApplication::setApplicationVersion(QStringLiteral(MIRTAL_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("mirtal"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("mirtal"), QIcon(QStringLiteral(":/mirtal/mirtal.png"))));
   TForm1 form;

@@ -6,19 +6,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build-test
+
+# Every test once; a window test labelled "timing" (keys timed against the
+# window's timers) gets a second try, since a loaded machine can delay a tick.
+run_tests() {
+  local dir=$1
+  ctest --test-dir "$dir" --output-on-failure -j2 -LE timing
+  ctest --test-dir "$dir" --output-on-failure -j2 -L timing --repeat until-pass:2
+}
+
+cmake -S . -B build-test -DMIRTAL_WERROR=ON
 cmake --build build-test -j2
-# A window test that depends on timer ticks gets a second try on a loaded machine.
-ctest --test-dir build-test --output-on-failure -j2 --repeat until-pass:2
+run_tests build-test
 
 if [ "${MIRTAL_SKIP_SANITIZE:-0}" = 1 ]; then
   echo "MIRTAL_SKIP_SANITIZE=1: the run under the sanitizers is skipped"
   exit 0
 fi
-cmake -S . -B build-asan -DMIRTAL_SANITIZE=ON
+cmake -S . -B build-asan -DMIRTAL_SANITIZE=ON -DMIRTAL_WERROR=ON
 cmake --build build-asan -j2
 # Leak checking is off: it needs to trace the process, which CI containers
 # often forbid. Where tracing is allowed the suite passes with it on too.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j2 --repeat until-pass:2
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_tests build-asan
