@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -42,9 +44,9 @@ class RealWindow : public WindowTest {
   // A click at the place where the X server shows the control.
   void clickOn(QWidget* w) {
     ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    const QPoint at = w->mapTo(form.get(), w->rect().center());
+    const QPoint at = w->mapTo(w->window(), w->rect().center());
     int left = 0, top = 0;
-    x.origin(form->winId(), left, top);
+    x.origin(w->window()->winId(), left, top);
     x.click(left + at.x(), top + at.y());
   }
 
@@ -169,4 +171,30 @@ TEST_F(RealWindow, SiteLinkAndBannerStartRealPrograms) {
   clickOn(form->Label4);
   ASSERT_TRUE(waitFor([&] { return fileBytes(bin / "xdg-open.args") != "<missing>"; }, 10000));
   EXPECT_EQ(fileBytes(bin / "xdg-open.args"), "1\nhttp://127.0.0.1:9\n");
+}
+
+TEST_F(RealWindow, AnErrorReportTakesTheClicksMeantForTheWindowBeneath) {
+  // info.txt cannot be written over a folder: the report comes up at start.
+  std::filesystem::create_directory("info.txt");
+  form = std::make_unique<TForm1>(testSettings());
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QMessageBox* report = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) report = box;
+    return report != nullptr;
+  }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+  form->Memo1->setPlainText(QStringLiteral("слово"));
+
+  // "Очистить" lies under the report's modality: the click does not reach it.
+  // The report's own button answers, and only once it is gone does the window.
+  clickOn(form->Button3);
+  QPointer<QMessageBox> open = report;
+  clickOn(report->button(QMessageBox::Ok));
+  ASSERT_TRUE(waitFor([&] { return !open || !open->isVisible(); }));
+  EXPECT_EQ(memoText(), "слово");
+  clickOn(form->Button3);
+  EXPECT_TRUE(waitFor([&] { return memoText().empty(); })) << memoText();
 }
