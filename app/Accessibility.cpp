@@ -144,6 +144,10 @@ void Announcer::say(const QString& text) {
   // comes with the object appearing anew.
   hide();
   m_text = text;
+  // A screen reader keeps the names it has read; the new one must reach it
+  // before the object shows.
+  QAccessibleEvent renamed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&renamed);
   show();
   emit spoken(text);
 }

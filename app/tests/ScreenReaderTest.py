@@ -62,7 +62,8 @@ def write_base(path):
 class Speech:
     """The utterances in Orca's debug log, read as they come."""
 
-    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:voice=\S+)?(?:\{.*\})?$")
+    # The text in quotes, then the voice Orca would use ("{...}" or "[{...}]").
+    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:voice=\S+)?(?:\[?\{.*\}\]?)?$")
 
     def __init__(self, path):
         self.path = path
@@ -277,7 +278,8 @@ def check(chain):
     # Ctrl+2 takes the word of slot 2 and says it.
     speech.set_mark()
     chain.keys("ctrl+2")
-    speech.wait_for("дорога", 10, "the word taken with Ctrl+2")
+    said = speech.wait_for("notification дорога", 10, "the word taken with Ctrl+2")
+    assert "дом" not in said, "the word taken is said alone: %r" % said
 
     # The T9 panel: Shift+Tab twice from the text box reaches "T9".
     speech.set_mark()
@@ -307,8 +309,38 @@ def check(chain):
     # Enter takes the item, as a double click does, and says the word.
     speech.set_mark()
     chain.keys("Return")
-    speech.wait_for("ааааб", 10, "the word taken with Enter")
+    said = speech.wait_for("notification ааааб", 10, "the word taken with Enter")
+    assert "вариант" not in said, "the word taken is said alone: %r" % said
 
+    # Back in the text box, the next prefix brings the suggestions back.
+    speech.set_mark()
+    chain.keys(*["Tab"] * 5)
+    speech.wait_for("Текст", 15, "the text box again")
+    speech.set_mark()
+    chain.keys("Cyrillic_de")
+    speech.wait_for("дом, дорога, дрова", 10, "the suggestions in the text again")
+
+    # Last, as Orca takes its time over these keys and Qt 6.4 loses keys
+    # typed while it waits for Orca's answer.
+    # Flat review reads the slots with their words and the count, a line up
+    # at a time (KP_7; the keypad's lines sit between them).
+    speech.set_mark()
+    review_up_to(chain, "Вариант 1")
+    speech.wait_for("CTRL+1 Вариант 1 дом CTRL+4 Вариант 4 друг", 1, "flat review of the first slots")
+    speech.wait_for("CTRL+2 Вариант 2 дорога CTRL+5 Вариант 5 дуб", 1, "flat review of the second slots")
+    review_up_to(chain, "колличество")
+    speech.wait_for("колличество слов в базе %d" % (T9_COUNT + len(PREFIX_WORDS)), 1, "flat review of the count")
+
+
+def review_up_to(chain, text, most=10):
+    """Moves flat review up a line at a time until a line holding `text` is read."""
+    for _ in range(most):
+        chain.keys("KP_Home")
+        try:
+            return chain.speech.wait_for(text, 2, "flat review")
+        except AssertionError:
+            continue
+    raise AssertionError("flat review never reached %r; Orca said %r" % (text, chain.speech.since_mark()))
 
 def run_orca(prefs, log):
     # Orca started from its modules, so that its log is written line by line
@@ -319,7 +351,10 @@ def run_orca(prefs, log):
     debug.debugLevel = debug.LEVEL_ALL
     debug.eventDebugLevel = debug.LEVEL_OFF
     debug.debugFile = open(log, "w", buffering=1, encoding="utf-8")
-    from orca import orca
+    from orca import orca, settings
+    # Orca gives up on a start that takes over ten seconds, which a loaded
+    # machine (the suite runs two tests at a time) can exceed.
+    settings.timeoutTime = 0
     manager = orca.getSettingsManager()
     manager.activate(prefs, {})
     sys.path.insert(0, manager.getPrefsDir())
