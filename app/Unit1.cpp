@@ -76,6 +76,20 @@ void installRussianQtTexts() {
     QCoreApplication::installTranslator(translator.release());
 }
 
+// The keypad's letter keys: the digit, the member holding its button and the
+// button's form name.
+struct LetterKey {
+  char digit;
+  QPushButton* TForm1::*button;
+  const char* name;
+  const T9LetterGroup& group() const { return T9LetterGroups()[static_cast<std::size_t>(digit - '2')]; }
+};
+constexpr LetterKey kLetterKeys[] = {
+    {'2', &TForm1::Button7, "Button7"}, {'3', &TForm1::Button10, "Button10"}, {'4', &TForm1::Button5, "Button5"},
+    {'5', &TForm1::Button8, "Button8"}, {'6', &TForm1::Button11, "Button11"}, {'7', &TForm1::Button6, "Button6"},
+    {'8', &TForm1::Button9, "Button9"}, {'9', &TForm1::Button12, "Button12"},
+};
+
 // The busy cursor over the whole program while the window cannot answer.
 class BusyCursor {
  public:
@@ -95,7 +109,6 @@ TForm1::TForm1(const SiteSettings& settings, QWidget* parent) : QWidget(parent),
   buildControls();
   connectHandlers();
   FormCreate();
-  fitToControls();
 }
 
 TForm1::~TForm1() = default;
@@ -124,8 +137,8 @@ void TForm1::buildControls() {
   };
 
   Label1 = label("Label1", 8, 5, ru("колличество слов в базе"));
-  Label4 = label("Label4", 496, 2, toQ(m_settings.siteAddress));
-  Label2 = label("Label2", 476, 19, ru("Обнаружено обновление"));
+  Label4 = label("Label4", kLinkLeft, 2, toQ(m_settings.siteAddress));
+  Label2 = label("Label2", kNoticeLeft, 19, ru("Обнаружено обновление"));
   QPalette red = Label2->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   Label2->setPalette(red);
@@ -196,11 +209,11 @@ void TForm1::buildControls() {
   Button14 = button("Button14", 688, 61, 75, 25, ru("выбрать"));
   Button15 = button("Button15", 776, 61, 75, 25, ru("очистить"));
   // The letter keys sit as on a computer's keypad: 7 8 9, then 4 5 6, then 1 2 3.
-  for (const T9LetterGroup& group : T9LetterGroups()) {
-    const int digit = group.digit - '0';
+  for (const LetterKey& key : kLetterKeys) {
+    const int digit = key.group().digit - '0';
     const int x = 600 + 88 * ((digit - 1) % 3);
     const int y = digit >= 7 ? 125 : digit >= 4 ? 165 : 213;
-    *letterKey(group.digit) = button(group.buttonName.data(), x, y, 75, 25, toQ(group.caption));
+    this->*key.button = button(key.name, x, y, 75, 25, toQ(key.group().caption));
   }
   Button4 = button("Button4", 600, 213, 75, 25, QStringLiteral("1 - ."));
   Button13 = button("Button13", 600, 253, 75, 25, QStringLiteral("0 - ,"));
@@ -275,26 +288,33 @@ void TForm1::buildControls() {
 }
 
 void TForm1::connectHandlers() {
-  connect(Timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
-  connect(Timer4, &QTimer::timeout, this, [this] { guarded([this] { Timer4Timer(); }); });
-  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { guarded([this] { Memo1Change(); }); });
-  connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
-  connect(Image1, &BannerImage::clicked, this, [this] { guarded([this] { Image1Click(); }); });
-  connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
-  connect(Button17, &QPushButton::clicked, this, [this] { guarded([this] { Button17Click(); }); });
+  onSignal(Timer2, &QTimer::timeout, &TForm1::Timer2Timer);
+  onSignal(Timer4, &QTimer::timeout, &TForm1::Timer4Timer);
+  onSignal(Memo1, &QPlainTextEdit::textChanged, &TForm1::Memo1Change);
+  onSignal(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  onSignal(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  onSignal(Image1, &BannerImage::clicked, &TForm1::Image1Click);
+  onSignal(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  onSignal(Button17, &QPushButton::clicked, &TForm1::Button17Click);
   // The panel follows the box however it changes (a click, a key, an accessible action).
-  connect(CheckBox2, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox2Click(); }); });
-  for (const T9LetterGroup& group : T9LetterGroups())
-    connect(*letterKey(group.digit), &QPushButton::clicked, this,
+  onSignal(CheckBox2, &QCheckBox::toggled, &TForm1::CheckBox2Click);
+  for (const LetterKey& key : kLetterKeys) {
+    const T9LetterGroup& group = key.group();
+    connect(this->*key.button, &QPushButton::clicked, this,
             [this, &group] { guarded([this, &group] { LetterKeyClick(group); }); });
-  connect(Button4, &QPushButton::clicked, this, [this] { guarded([this] { Button4Click(); }); });
-  connect(Button13, &QPushButton::clicked, this, [this] { guarded([this] { Button13Click(); }); });
-  connect(Button14, &QPushButton::clicked, this, [this] { guarded([this] { Button14Click(); }); });
-  connect(Button15, &QPushButton::clicked, this, [this] { guarded([this] { Button15Click(); }); });
-  connect(ListBox1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { ListBox1DblClick(); }); });
+  }
+  onSignal(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+  onSignal(Button13, &QPushButton::clicked, &TForm1::Button13Click);
+  onSignal(Button14, &QPushButton::clicked, &TForm1::Button14Click);
+  onSignal(Button15, &QPushButton::clicked, &TForm1::Button15Click);
+  onSignal(ListBox1, &QAbstractItemView::doubleClicked, &TForm1::ListBox1DblClick);
   Timer2->start();
   Timer4->start();
+}
+
+template <class Sender, class Signal>
+void TForm1::onSignal(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+  connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
 }
 
 template <class Handler>
@@ -347,7 +367,6 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
     if (label->width() > room) label->resize(room, label->height());
   }
   announceCaptionChange(label, text);
-  fitToControls();
 }
 
 int TForm1::slotRoom(const QLabel* label) const {
@@ -379,24 +398,38 @@ void TForm1::fitToControls() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label4 || watched == Label2) {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-      guarded([&] { watched == Label4 ? Label4Click() : Label2Click(); });
-    else if (watched == Label4 && event->type() == QEvent::MouseMove)
-      Label4MouseMove();
-    else if (watched == Label4 && event->type() == QEvent::Leave)
-      Label4MouseLeave();
-  }
-  if (watched == ListBox1 && selectsForTaking(ListBox1, event)) {
-    guarded([this] { ListBox1DblClick(); });
-    return true;
-  }
-  if (watched == Memo1) {
-    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
-      guarded([this] { Memo1KeyPress(); });
-    else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-      guarded([this] { Memo1KeyUp(); });
-  }
+  siteLinkEvent(watched, event);
+  if (candidateListEvent(watched, event)) return true;
+  memoKeyEvent(watched, event);
+  refitOnControlChange(watched, event);
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::siteLinkEvent(QObject* watched, QEvent* event) {
+  if (watched != Label4 && watched != Label2) return;
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    guarded([&] { watched == Label4 ? Label4Click() : Label2Click(); });
+  else if (watched == Label4 && event->type() == QEvent::MouseMove)
+    Label4MouseMove();
+  else if (watched == Label4 && event->type() == QEvent::Leave)
+    Label4MouseLeave();
+}
+
+bool TForm1::candidateListEvent(QObject* watched, QEvent* event) {
+  if (watched != ListBox1 || !selectsForTaking(ListBox1, event)) return false;
+  guarded([this] { ListBox1DblClick(); });
+  return true;
+}
+
+void TForm1::memoKeyEvent(QObject* watched, QEvent* event) {
+  if (watched != Memo1) return;
+  if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+    guarded([this] { Memo1KeyPress(); });
+  else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+    guarded([this] { Memo1KeyUp(); });
+}
+
+void TForm1::refitOnControlChange(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
@@ -407,12 +440,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
-  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+  // The controls were shown first, so the window has fitted itself to them.
   QWidget::showEvent(event);
-  fitToControls();
   if (!m_centred) {
     m_centred = true;
     if (QScreen* screen = this->screen()) {
@@ -444,8 +476,8 @@ std::array<QLabel*, 6> TForm1::SuggestionSlots() const { return {Label3, Label10
 std::string TForm1::CurrentWord() const { return fromQ(Label8->text()); }
 
 void TForm1::FormCreate() {
-  Label4->move(496, Label4->y());
-  Label2->move(476, Label2->y());
+  Label4->move(kLinkLeft, Label4->y());
+  Label2->move(kNoticeLeft, Label2->y());
   AppVersion = "1.3";
   setWindowTitle(QStringLiteral("Mirtal ver ") + toQ(AppVersion));
   UpdateCheckDone = false;
@@ -530,7 +562,6 @@ void TForm1::runPendingUpdateCheck() {
   const UpdateCheckResult result = RunUpdateCheck(m_settings.siteAddress, AppVersion);
   if (result.showNotice) Label2->show();
   if (result.done) UpdateCheckDone = true;
-  fitToControls();
 }
 
 void TForm1::Button2Click() {
@@ -589,26 +620,12 @@ void TForm1::Button17Click() {
 void TForm1::CheckBox2Click() {
   if (!CheckBox2->isChecked()) {
     for (QWidget* w : m_t9Panel) w->hide();
-    Label4->move(496, Label4->y());
-    Label2->move(476, Label2->y());
+    Label4->move(kLinkLeft, Label4->y());
+    Label2->move(kNoticeLeft, Label2->y());
   } else {
-    Label4->move(763, Label4->y());
-    Label2->move(737, Label2->y());
+    Label4->move(kLinkLeftWithT9, Label4->y());
+    Label2->move(kNoticeLeftWithT9, Label2->y());
     for (QWidget* w : m_t9Panel) w->show();
-  }
-  fitToControls();
-}
-
-QPushButton** TForm1::letterKey(char digit) {
-  switch (digit) {
-    case '2': return &Button7;
-    case '3': return &Button10;
-    case '4': return &Button5;
-    case '5': return &Button8;
-    case '6': return &Button11;
-    case '7': return &Button6;
-    case '8': return &Button9;
-    default: return &Button12;
   }
 }
 

@@ -57,7 +57,6 @@ class TForm1 : public QWidget {
   bool UpdateCheckDone = false;
   std::unique_ptr<mirtal::WordBase> WordBase;
 
-  const SiteSettings& settings() const { return m_settings; }
   mirtal::CandidateModel* candidates() const { return m_candidates; }
   /// Puts another launcher of browsers and programs in place (tests record with one).
   void setLauncher(std::unique_ptr<mirtal::Launcher> launcher);
@@ -100,7 +99,6 @@ class TForm1 : public QWidget {
   void Button14Click();
   void Button15Click();
   void ListBox1DblClick();
-  QPushButton** letterKey(char digit);
   // The T9 state lives in Label7, ListBox1 and Edit4; these move it out and back.
   mirtal::T9State takeT9State();
   void putT9State(mirtal::T9State&& state);
@@ -117,6 +115,16 @@ class TForm1 : public QWidget {
   /// Runs a handler; an error that escapes it is shown as the error report.
   template <class Handler>
   void guarded(Handler&& handler);
+  /// Runs `handler`, guarded, at each emission of `signal`.
+  template <class Sender, class Signal>
+  void onSignal(Sender* sender, Signal signal, void (TForm1::*handler)());
+  // The jobs of the event filter.
+  void siteLinkEvent(QObject* watched, QEvent* event);
+  bool candidateListEvent(QObject* watched, QEvent* event);
+  void memoKeyEvent(QObject* watched, QEvent* event);
+  /// The window's fitting rule: whenever a control appears, disappears,
+  /// moves or resizes, the window fits itself to its visible controls.
+  void refitOnControlChange(QObject* watched, QEvent* event);
   QMessageBox* errorReport(const QString& text);
   void showError(const QString& text);
   /// The error report of a close that could not save the base, with the
@@ -128,7 +136,11 @@ class TForm1 : public QWidget {
   void fitToControls();
   /// The widest a suggestion slot may be before its word is cut.
   int slotRoom(const QLabel* label) const;
-  static constexpr int kSlotGap = 4;  // between slots 1 to 3 and the captions beside them
+  static constexpr int kSlotGap = 4;
+  // Where the site link and the update notice stand, beside the text box or
+  // beside the T9 panel.
+  static constexpr int kLinkLeft = 496, kNoticeLeft = 476;
+  static constexpr int kLinkLeftWithT9 = 763, kNoticeLeftWithT9 = 737;  // between slots 1 to 3 and the captions beside them
 
   SiteSettings m_settings;
   mirtal::CandidateModel* m_candidates = nullptr;

@@ -13,10 +13,9 @@ class WordBase;
 
 /// One letter key of the keypad.
 struct T9LetterGroup {
-  char digit;                   ///< '2' to '9'
-  std::string_view letters;     ///< its four lowercase letters, Windows-1251
-  std::string_view buttonName;  ///< the object name of its button in the window
-  std::string_view caption;     ///< the button's text, Windows-1251
+  char digit;                ///< '2' to '9'
+  std::string_view letters;  ///< its four lowercase letters, Windows-1251
+  std::string_view caption;  ///< the key's text, Windows-1251
 };
 
 /// The eight letter keys, '2' to '9' in order. Only the 32 lowercase letters

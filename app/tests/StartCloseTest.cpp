@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <filesystem>
 
@@ -228,4 +229,35 @@ TEST_F(WindowTest, QtsOwnTextsAreRussianToo) {
       [&] { click("Button1"); });
   ASSERT_GE(dialogTexts.size(), 3);
   for (const QString& text : dialogTexts) EXPECT_TRUE(hasCyrillic(text)) << utf8(text);
+}
+
+TEST_F(WindowTest, TheWindowFitsItselfWheneverAControlAppearsDisappearsMovesOrResizes) {
+  struct Case {
+    const char* name;
+    std::function<void(TForm1&)> change;
+    std::function<QSize(TForm1&)> size;
+  } cases[] = {
+      // The site link's top (2) is the highest edge: the window starts there.
+      {"a control moves", [](TForm1& f) { f.Button3->move(700, f.Button3->y()); },
+       [](TForm1&) { return QSize(775, 554); }},
+      {"a control resizes", [](TForm1& f) { f.Button3->resize(200, f.Button3->height()); },
+       [](TForm1&) { return QSize(720, 554); }},
+      {"a control disappears", [](TForm1& f) { f.Image1->hide(); }, [](TForm1&) { return QSize(595, 460); }},
+      {"a control appears", [](TForm1& f) { f.Label2->move(600, f.Label2->y()), f.Label2->show(); },
+       [](TForm1& f) { return QSize(f.Label2->geometry().right() + 1, 554); }},
+      {"a label's text grows", [](TForm1& f) {
+         f.Label1->setText(QString(120, QChar(u'ж')));
+         f.Label1->adjustSize();
+       },
+       [](TForm1& f) { return QSize(f.Label1->geometry().right() + 1, 554); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    ASSERT_EQ(form->size(), QSize(595, 554));
+    c.change(*form);
+    EXPECT_EQ(form->size(), c.size(*form));
+    form->hide();
+    form.reset();
+  }
 }

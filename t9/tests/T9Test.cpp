@@ -47,17 +47,16 @@ TEST(T9LetterGroups, EightKeysTwoToNineShareTheLowercaseLettersInOrder) {
   EXPECT_EQ(next, 0x100u);
 }
 
-TEST(T9LetterGroups, ButtonsAndCaptions) {
+TEST(T9LetterGroups, DigitsCaptionsAndLetters) {
   struct Case {
     char digit;
-    const char* buttonName;
     const char* caption;
     const char* letters;
   } cases[] = {
-      {'2', "Button7", "2 - АБВГ", "абвг"},  {'3', "Button10", "3 - ДЕЖЗ", "дежз"},
-      {'4', "Button5", "4 - ИЙКЛ", "ийкл"},  {'5', "Button8", "5 - МНОП", "мноп"},
-      {'6', "Button11", "6 - РСТУ", "рсту"}, {'7', "Button6", "7 - ФХЦЧ", "фхцч"},
-      {'8', "Button9", "8 - ШЩЪЫ", "шщъы"},  {'9', "Button12", "9 - ЬЭЮЯ", "ьэюя"},
+      {'2', "2 - АБВГ", "абвг"},  {'3', "3 - ДЕЖЗ", "дежз"},
+      {'4', "4 - ИЙКЛ", "ийкл"},  {'5', "5 - МНОП", "мноп"},
+      {'6', "6 - РСТУ", "рсту"}, {'7', "7 - ФХЦЧ", "фхцч"},
+      {'8', "8 - ШЩЪЫ", "шщъы"},  {'9', "9 - ЬЭЮЯ", "ьэюя"},
   };
   const auto& groups = T9LetterGroups();
   ASSERT_EQ(std::size(cases), groups.size());
@@ -65,7 +64,6 @@ TEST(T9LetterGroups, ButtonsAndCaptions) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.digit);
     EXPECT_EQ(groups[i].digit, c.digit);
-    EXPECT_EQ(groups[i].buttonName, c.buttonName);
     EXPECT_EQ(u8(groups[i].caption), c.caption);
     EXPECT_EQ(u8(groups[i].letters), c.letters);
   }
