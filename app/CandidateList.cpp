@@ -18,6 +18,10 @@ constexpr char kListProperty[] = "mirtalCandidateList";
 constexpr char kGenerationProperty[] = "mirtalCandidateGeneration";
 // Rows reported while the list cannot tell what it shows (hidden, not laid out).
 constexpr int kRowsUnseen = 50;
+// Rows reported at most, wherever the list is scrolled: a screen reader that
+// walks the children (flat review) walks no more. Rows further down are still
+// reached by the focus, which names them by their number.
+constexpr int kRowsReportedAtMost = 100;
 // Item objects kept for a screen reader before the oldest are let go.
 constexpr std::size_t kItemsKept = 2000;
 
@@ -74,7 +78,7 @@ class ItemAccessible : public QAccessibleInterface {
 
 // The list with its rows numbered as the view numbers them in its own
 // events (the row is the child's index), but counted only down to the last
-// row that has been on screen or is current.
+// row that has been on screen or is current, and never beyond a hundred.
 class ListAccessible : public QAccessibleWidget {
  public:
   explicit ListAccessible(QListView* view) : QAccessibleWidget(view, QAccessible::List) {}
@@ -89,7 +93,7 @@ class ListAccessible : public QAccessibleWidget {
     if (view->isVisible() && view->viewport()->height() > 0)
       reported = last.isValid() ? last.row() + 1 : rows;
     if (view->currentIndex().isValid()) reported = std::max(reported, view->currentIndex().row() + 1);
-    return std::min(reported, rows);
+    return std::min({reported, rows, kRowsReportedAtMost});
   }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= rowCount()) return nullptr;

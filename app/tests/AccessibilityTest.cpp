@@ -227,8 +227,8 @@ TEST_F(Accessibility, HugeCandidateListAnswersWithTheRowsOnScreen) {
   EXPECT_EQ(utf8(first->text(QAccessible::Name)), "а100000");
   EXPECT_EQ(list->indexOfChild(first), 0);
   EXPECT_EQ(first->parent(), list);
-  // Tabbing in makes the first row current; Down goes to the second, and the
-  // rows reported follow the list as it scrolls.
+  // Tabbing in makes the first row current; Down goes to the second; the
+  // rows reported grow as the list scrolls, up to a bound.
   form->ListBox1->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(form->ListBox1->currentIndex().row(), 0);
   EXPECT_TRUE(first->state().focused);
@@ -236,8 +236,11 @@ TEST_F(Accessibility, HugeCandidateListAnswersWithTheRowsOnScreen) {
   EXPECT_EQ(form->ListBox1->currentIndex().row(), 1);
   EXPECT_TRUE(list->child(1)->state().focused);
   key(Qt::Key_End, Qt::NoModifier, form->ListBox1);
-  EXPECT_EQ(list->childCount(), 100000);
-  EXPECT_EQ(utf8(list->child(99999)->text(QAccessible::Name)), "а199999");
+  EXPECT_LE(list->childCount(), 100);  // no walk over all the rows, even at the end
+  QAccessibleInterface* last = list->child(99999);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(utf8(last->text(QAccessible::Name)), "а199999");
+  EXPECT_TRUE(last->state().focused);
   key(Qt::Key_Home, Qt::NoModifier, form->ListBox1);
   EXPECT_LE(list->childCount(), 20);
 }

@@ -160,7 +160,7 @@ class Chain:
         return data.split(b"\n")[0].decode().strip()
 
     def start(self):
-        for tool in ("Xvfb", "dbus-daemon", "dbus-send", "xdotool", BUS_LAUNCHER):
+        for tool in ("Xvfb", "setxkbmap", "dbus-daemon", "dbus-send", "xdotool", BUS_LAUNCHER):
             if not shutil.which(tool):
                 raise RuntimeError(tool + " is missing: scripts/deps.sh installs it")
 
@@ -169,6 +169,10 @@ class Chain:
                    pass_fds=(w,))
         os.close(w)
         self.env["DISPLAY"] = ":" + self.read_fd_line(r, 20, "Xvfb")
+        # A Russian keyboard, so that xdotool finds the Cyrillic keys where
+        # they are instead of remapping a spare key for each letter (a remap
+        # that a busy program may see late).
+        subprocess.run(["setxkbmap", "ru"], env=self.env, check=True, timeout=20)
 
         r, w = os.pipe()
         self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], "dbus", pass_fds=(w,))
