@@ -22,7 +22,8 @@ constexpr int kRowsUnseen = 50;
 // walks the children (flat review) walks no more. Rows further down are still
 // reached by the focus, which names them by their number.
 constexpr int kRowsReportedAtMost = 100;
-// Item objects kept for a screen reader before the oldest are let go.
+// Item objects kept for a screen reader; past that they are all let go and
+// made anew as asked for.
 constexpr std::size_t kItemsKept = 2000;
 
 QListView* candidateList(QObject* object) {
