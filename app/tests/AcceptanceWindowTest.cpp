@@ -41,6 +41,12 @@ class Acceptance : public WindowTest {
   }
   void ctrlDown() { sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier); }
   void ctrlUp() { sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier); }
+  // A fresh text, typed, and a tick just gone: the start of each timed case.
+  void startOver(const char* typed) {
+    form->Memo1->clear();
+    type(typed);
+    waitTicks(1);
+  }
   void waitTicks(int ticks) {
     QSignalSpy spy(form->Timer4, &QTimer::timeout);
     while (spy.size() < ticks) ASSERT_TRUE(spy.wait(2000));
@@ -190,9 +196,7 @@ TEST_F(Acceptance, AChordIsTakenWhereverItFallsInTheTimersCycle) {
   open("дорога\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    form->Memo1->clear();
-    type("до");
-    waitTicks(1);
+    startOver("до");
     QTest::qWait(c.phaseMs);
     ctrlDown();
     if (c.tickBetweenCtrlAndDigit) {
@@ -233,9 +237,7 @@ TEST_F(Acceptance, CtrlLetGoBeforeALoneDigitMakesNoChord) {
   open("дорога\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    form->Memo1->clear();
-    type("до");
-    waitTicks(1);
+    startOver("до");
     // Ctrl+C, say: Ctrl down and up, then a digit typed on its own.
     ctrlDown();
     sendKey(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
@@ -265,9 +267,7 @@ TEST_F(Acceptance, ShiftDoesNotHideTheDigit) {
   for (const auto& c : cases) {
     const QString text = QString::fromUtf16(c.text);
     SCOPED_TRACE(utf8(text));
-    form->Memo1->clear();
-    type("д");
-    waitTicks(1);
+    startOver("д");
     ctrlDown();
     sendKey(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
     sendKey(QEvent::KeyPress, c.key, Qt::ControlModifier | Qt::ShiftModifier, text);

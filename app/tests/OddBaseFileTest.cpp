@@ -173,21 +173,10 @@ TEST_F(OddBaseFile, TheCloseErrorOffersToCloseWithoutSavingAndSaysWhatWouldBeLos
   form->Memo1->setPlainText(QString::fromUtf8("раз два три"));
   click("Button2");
   (void)takeErrorReport();
-  const auto closeBox = [&] {
-    QMessageBox* box = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-          return box != nullptr;
-        },
-        5000);
-    return box;
-  };
 
   // The safe answer is the default one: Enter keeps the window and the words.
   EXPECT_FALSE(close());
-  QMessageBox* box = closeBox();
+  QMessageBox* box = waitForMessageBox(5000);
   ASSERT_NE(box, nullptr);
   EXPECT_NE(utf8(box->informativeText()).find("выученные в этом сеансе: 3"), std::string::npos)
       << utf8(box->informativeText());
@@ -199,7 +188,7 @@ TEST_F(OddBaseFile, TheCloseErrorOffersToCloseWithoutSavingAndSaysWhatWouldBeLos
 
   // The second choice closes without writing anything.
   EXPECT_FALSE(close());
-  box = closeBox();
+  box = waitForMessageBox(5000);
   ASSERT_NE(box, nullptr);
   auto* closeAnyway = box->findChild<QPushButton*>(QStringLiteral("CloseWithoutSaving"));
   ASSERT_NE(closeAnyway, nullptr);

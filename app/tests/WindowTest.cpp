@@ -88,7 +88,7 @@ std::string WindowTest::memoText() const { return utf8(form->Memo1->toPlainText(
 
 std::string WindowTest::currentWord() const { return u8(form->CurrentWord()); }
 
-std::string WindowTest::takeErrorReport(int timeoutMs) {
+QMessageBox* WindowTest::waitForMessageBox(int timeoutMs) {
   // Looked for among the top-level windows, not only as the active modal
   // one: on a busy machine the box may be up before it is activated.
   QMessageBox* box = nullptr;
@@ -99,6 +99,11 @@ std::string WindowTest::takeErrorReport(int timeoutMs) {
         return box != nullptr;
       },
       timeoutMs);
+  return box;
+}
+
+std::string WindowTest::takeErrorReport(int timeoutMs) {
+  QMessageBox* box = waitForMessageBox(timeoutMs);
   if (!box) {
     ADD_FAILURE() << "no error report";
     return {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -53,6 +54,9 @@ class WindowTest : public ::testing::Test {
   std::string memoText() const;  // UTF-8, lines joined by "\n"
   std::string currentWord() const;
 
+  /// Waits for a visible message box among the top-level windows; null when
+  /// none comes within the time.
+  static QMessageBox* waitForMessageBox(int timeoutMs = 10000);
   /// Waits for the error report, returns its text and closes it. Fails the test
   /// when none comes within the time.
   std::string takeErrorReport(int timeoutMs = 10000);
