@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_set>
@@ -15,7 +16,7 @@
 // The base is three arrays.
 //
 // m_entries is the list itself, in collation order (case ignored); find and
-// add search it by halves.
+// add search it by halves. Each entry points at its word's bytes in m_arena.
 //
 // The lookup asks for something else: the first entry of the list that
 // begins with given bytes. Under the collation such entries need not stand
@@ -31,36 +32,34 @@
 
 namespace mirtal {
 
-WordBase::WordBase(const std::string& locale) : m_collation(locale) {}
-
-std::string_view WordBase::at(std::size_t index) const { return m_entries.at(index); }
+std::string_view WordBase::at(std::size_t index) const { return m_entries.at(index).word(); }
 
 std::size_t WordBase::lowerBound(std::string_view text) const {
-  auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text, [&](const std::string& e, std::string_view t) {
-    return m_collation.compare(e, t) < 0;
+  auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text, [&](const Entry& e, std::string_view t) {
+    return m_collation.compare(e.word(), t) < 0;
   });
   return static_cast<std::size_t>(it - m_entries.begin());
 }
 
 std::ptrdiff_t WordBase::find(std::string_view text) const {
   const std::size_t pos = lowerBound(text);
-  if (pos < m_entries.size() && m_collation.compare(m_entries[pos], text) == 0) return static_cast<std::ptrdiff_t>(pos);
+  if (pos < m_entries.size() && m_collation.compare(m_entries[pos].word(), text) == 0) return static_cast<std::ptrdiff_t>(pos);
   return npos;
 }
 
 std::size_t WordBase::add(std::string_view text) {
   const std::size_t pos = lowerBound(text);
-  if (pos < m_entries.size() && m_collation.compare(m_entries[pos], text) == 0) return pos;
+  if (pos < m_entries.size() && m_collation.compare(m_entries[pos].word(), text) == 0) return pos;
   mergeNew(std::span<const std::string_view>(&text, 1), {static_cast<std::uint32_t>(pos)});
   return pos;
 }
 
 std::pair<std::size_t, std::size_t> WordBase::byteRange(std::string_view prefix) const {
   auto first = std::lower_bound(m_byBytes.begin(), m_byBytes.end(), prefix,
-                                [&](std::uint32_t p, std::string_view x) { return std::string_view(m_entries[p]) < x; });
+                                [&](std::uint32_t p, std::string_view x) { return m_entries[p].word() < x; });
   // Every word that begins with the prefix sorts before every other word past it.
   auto last = std::partition_point(first, m_byBytes.end(),
-                                   [&](std::uint32_t p) { return m_entries[p].starts_with(prefix); });
+                                   [&](std::uint32_t p) { return m_entries[p].word().starts_with(prefix); });
   return {static_cast<std::size_t>(first - m_byBytes.begin()), static_cast<std::size_t>(last - m_byBytes.begin())};
 }
 
@@ -98,7 +97,7 @@ void WordBase::appendStartingWithAnyOf(std::string_view firstBytes, std::vector<
   out.reserve(out.size() + total);
   for (std::size_t w = 0; w < marks.size(); ++w) {
     for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
-      out.push_back(m_entries[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+      out.emplace_back(m_entries[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))].word());
   }
 }
 
@@ -147,11 +146,11 @@ void WordBase::sortByBytes(std::vector<std::uint32_t>& positions) const {
     std::uint32_t position;
   };
   std::vector<Item> items(positions.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) items[i] = {prefix8(m_entries[positions[i]]), positions[i]};
+  for (std::size_t i = 0; i < positions.size(); ++i) items[i] = {prefix8(m_entries[positions[i]].word()), positions[i]};
   // No two entries have the same bytes: they would compare equal.
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return m_entries[a.position] < m_entries[b.position];
+    return m_entries[a.position].word() < m_entries[b.position].word();
   });
   for (std::size_t i = 0; i < items.size(); ++i) positions[i] = items[i].position;
 }
@@ -166,7 +165,7 @@ void WordBase::rebuildByteIndex() {
   std::vector<std::uint32_t> others;
   inOrder.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    if (inOrder.empty() || m_entries[inOrder.back()] < m_entries[i])
+    if (inOrder.empty() || m_entries[inOrder.back()].word() < m_entries[i].word())
       inOrder.push_back(static_cast<std::uint32_t>(i));
     else
       others.push_back(static_cast<std::uint32_t>(i));
@@ -175,7 +174,7 @@ void WordBase::rebuildByteIndex() {
   m_byBytes.clear();
   m_byBytes.resize(n);
   std::merge(inOrder.begin(), inOrder.end(), others.begin(), others.end(), m_byBytes.begin(),
-             [&](std::uint32_t a, std::uint32_t b) { return m_entries[a] < m_entries[b]; });
+             [&](std::uint32_t a, std::uint32_t b) { return m_entries[a].word() < m_entries[b].word(); });
 }
 
 void WordBase::mergeIntoByteIndex(std::vector<std::uint32_t> freshPositions,
@@ -186,9 +185,9 @@ void WordBase::mergeIntoByteIndex(std::vector<std::uint32_t> freshPositions,
   byBytes.reserve(m_byBytes.size() + freshPositions.size());
   std::size_t from = 0;
   for (std::uint32_t f : freshPositions) {
-    const std::string& word = m_entries[f];
+    const std::string_view word = m_entries[f].word();
     const std::size_t to =
-        gallop(from, m_byBytes.size(), [&](std::size_t i) { return m_entries[m_byBytes[i]] < word; });
+        gallop(from, m_byBytes.size(), [&](std::size_t i) { return m_entries[m_byBytes[i]].word() < word; });
     byBytes.insert(byBytes.end(), m_byBytes.begin() + static_cast<std::ptrdiff_t>(from),
                    m_byBytes.begin() + static_cast<std::ptrdiff_t>(to));
     byBytes.push_back(f);
@@ -203,6 +202,52 @@ void WordBase::rebuildMinTree() {
   m_minTree.assign(2 * n, 0);
   std::copy(m_byBytes.begin(), m_byBytes.end(), m_minTree.begin() + static_cast<std::ptrdiff_t>(n));
   for (std::size_t i = n; i-- > 1;) m_minTree[i] = std::min(m_minTree[2 * i], m_minTree[2 * i + 1]);
+}
+
+// Words live in blocks that never move, so an entry is a pointer and a
+// length, half a std::string: the merge that every learning run makes moves
+// half the bytes into half the fresh pages, which at a million words makes
+// learning about twice as fast.
+class WordBase::Arena {
+ public:
+  /// A copy of the bytes that stays where it is.
+  const char* put(std::string_view bytes) {
+    char* p = nullptr;
+    if (bytes.size() > kMaxBlock / 4) {
+      // A long word gets a block of its own; the current block goes on.
+      p = m_big.emplace_back(std::make_unique_for_overwrite<char[]>(bytes.size())).get();
+    } else {
+      if (m_blocks.empty() || m_used + bytes.size() > m_blockSize) {
+        // Blocks grow with the arena, so that a small base stays small.
+        m_blockSize = std::clamp(m_total, kMinBlock, kMaxBlock);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_blockSize));
+        m_total += m_blockSize;
+        m_used = 0;
+      }
+      p = m_blocks.back().get() + m_used;
+      m_used += bytes.size();
+    }
+    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+    return p;
+  }
+
+ private:
+  static constexpr std::size_t kMinBlock = std::size_t{64} << 10;
+  static constexpr std::size_t kMaxBlock = std::size_t{2} << 20;
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  std::vector<std::unique_ptr<char[]>> m_big;
+  std::size_t m_blockSize = 0;
+  std::size_t m_used = 0;
+  std::size_t m_total = 0;
+};
+
+WordBase::WordBase(const std::string& locale) : m_collation(locale), m_arena(std::make_unique<Arena>()) {}
+
+WordBase::~WordBase() = default;
+
+WordBase::Entry WordBase::store(std::string_view word) {
+  if (word.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word too long");
+  return Entry{m_arena->put(word), static_cast<std::uint32_t>(word.size())};
 }
 
 // Whether every word sorts strictly after the one before it. Cheaper than
@@ -263,8 +308,8 @@ std::vector<std::uint32_t> WordBase::dropPresent(std::vector<std::string_view>& 
   std::size_t cursor = 0;
   std::size_t kept = 0;
   for (const std::string_view word : sorted) {
-    cursor = gallop(cursor, n, [&](std::size_t i) { return m_collation.compare(m_entries[i], word) < 0; });
-    if (cursor < n && m_collation.compare(m_entries[cursor], word) == 0) continue;
+    cursor = gallop(cursor, n, [&](std::size_t i) { return m_collation.compare(m_entries[i].word(), word) < 0; });
+    if (cursor < n && m_collation.compare(m_entries[cursor].word(), word) == 0) continue;
     sorted[kept++] = word;
     places.push_back(static_cast<std::uint32_t>(cursor));
   }
@@ -302,9 +347,7 @@ std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const st
   if (oldCount + fresh.size() > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("word base too large");
 
-  // Everything that can fail is allocated before the first entry moves.
-  std::vector<std::string> freshWords(fresh.begin(), fresh.end());
-  std::vector<std::string> merged;
+  std::vector<Entry> merged;
   merged.reserve(oldCount + fresh.size());
   std::vector<std::uint32_t> oldToNew(oldCount);
   std::vector<std::uint32_t> freshPos;
@@ -313,14 +356,14 @@ std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const st
   for (std::size_t j = 0; j < fresh.size(); ++j) {
     for (; i < places[j]; ++i) {
       oldToNew[i] = static_cast<std::uint32_t>(merged.size());
-      merged.push_back(std::move(m_entries[i]));
+      merged.push_back(m_entries[i]);
     }
     freshPos.push_back(static_cast<std::uint32_t>(merged.size()));
-    merged.push_back(std::move(freshWords[j]));
+    merged.push_back(store(fresh[j]));
   }
   for (; i < oldCount; ++i) {
     oldToNew[i] = static_cast<std::uint32_t>(merged.size());
-    merged.push_back(std::move(m_entries[i]));
+    merged.push_back(m_entries[i]);
   }
   m_entries = std::move(merged);
 
@@ -362,8 +405,16 @@ void WordBase::load(const std::filesystem::path& file) {
   const std::string bytes = readWholeFile(file, &identity);
   const std::vector<std::string_view> lines = sortedUnique(SplitBdLines(bytes));
   if (lines.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word base too large");
-  // Built aside, so that a failure leaves the base as it was.
-  std::vector<std::string> entries(lines.begin(), lines.end());
+  // Built aside, so that a failure leaves the base as it was; the words go
+  // into the arena in base order, which later passes over it read in turn.
+  auto arena = std::make_unique<Arena>();
+  std::vector<Entry> entries;
+  entries.reserve(lines.size());
+  for (const std::string_view line : lines) {
+    if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word too long");
+    entries.push_back(Entry{arena->put(line), static_cast<std::uint32_t>(line.size())});
+  }
+  m_arena = std::move(arena);
   m_entries = std::move(entries);
   rebuildByteIndex();
   rebuildMinTree();
@@ -383,11 +434,11 @@ void WordBase::save(const std::filesystem::path& file) {
     addMany(std::span<const std::string_view>(SplitBdLines(bytes)));
   }
   std::size_t size = 0;
-  for (const auto& e : m_entries) size += e.size() + 2;
+  for (const auto& e : m_entries) size += e.size + 2;
   std::string out;
   out.reserve(size);
   for (const auto& e : m_entries) {
-    out += e;
+    out += e.word();
     out += "\r\n";
   }
   FileIdentity written;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,7 @@ class WordBase {
   /// empty name takes the user's default locale. Throws std::runtime_error
   /// when ICU has no collator for it.
   explicit WordBase(const std::string& locale = {});
+  ~WordBase();
   WordBase(const WordBase&) = delete;
   WordBase& operator=(const WordBase&) = delete;
 
@@ -85,11 +87,19 @@ class WordBase {
   const Collation& collation() const { return m_collation; }
 
  private:
+  struct Entry {
+    const char* data;
+    std::uint32_t size;
+    std::string_view word() const { return {data, size}; }
+  };
   struct Synced {
     std::filesystem::path path;  // absolute
     FileIdentity identity;
   };
 
+  class Arena;
+
+  Entry store(std::string_view word);
   std::size_t lowerBound(std::string_view text) const;
   std::pair<std::size_t, std::size_t> byteRange(std::string_view prefix) const;
   std::size_t minPosition(std::size_t from, std::size_t to) const;
@@ -105,7 +115,8 @@ class WordBase {
   std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places);
 
   Collation m_collation;
-  std::vector<std::string> m_entries;    // the list, in collation order
+  std::unique_ptr<Arena> m_arena;        // the words' bytes
+  std::vector<Entry> m_entries;          // the list, in collation order
   std::vector<std::uint32_t> m_byBytes;  // positions in m_entries, words in byte order
   std::vector<std::uint32_t> m_minTree;  // least position over ranges of m_byBytes
   std::optional<Synced> m_synced;        // the file as this base last read or wrote it
