@@ -213,8 +213,9 @@ class WordBase::Arena {
   /// A copy of the bytes that stays where it is.
   const char* put(std::string_view bytes) {
     char* p = nullptr;
-    if (bytes.size() > kMaxBlock / 4) {
-      // A long word gets a block of its own; the current block goes on.
+    if (bytes.size() > kMinBlock / 4) {
+      // A long word gets a block of its own, so that any other fits in the
+      // smallest block; the current block goes on.
       p = m_big.emplace_back(std::make_unique_for_overwrite<char[]>(bytes.size())).get();
     } else {
       if (m_blocks.empty() || m_used + bytes.size() > m_blockSize) {

@@ -50,6 +50,27 @@ TEST(Collation, CAndPosixLocalesIgnoreCaseToo) {
   }
 }
 
+TEST(WordBaseFindAdd, LongWordsOfEverySizeAreKeptWhole) {
+  // Sizes on both sides of where the word store changes its blocks.
+  WordBase base("ru");
+  std::vector<std::string> words;
+  for (std::size_t size : {std::size_t{1}, std::size_t{16} << 10, (std::size_t{16} << 10) + 1, std::size_t{200000},
+                           std::size_t{600000}, std::size_t{3} << 20}) {
+    std::string word(size, 'x');
+    word += std::to_string(size);
+    words.push_back(word);
+    base.add(word);
+    base.add("a" + std::to_string(size));  // a short word after each long one
+  }
+  for (const std::string& word : words) {
+    SCOPED_TRACE(word.size());
+    const std::ptrdiff_t at = base.find(word);
+    ASSERT_NE(at, WordBase::npos);
+    EXPECT_EQ(base.at(static_cast<std::size_t>(at)), word);
+  }
+  EXPECT_EQ(base.count(), 2 * words.size());
+}
+
 TEST(WordBaseFindAdd, EqualUnderCaseIsTheSameEntry) {
   WordBase base("ru");
   EXPECT_EQ(base.find(w("привет")), WordBase::npos);
