@@ -91,8 +91,7 @@ class ListAccessible : public QAccessibleWidget {
     auto* view = static_cast<QListView*>(widget());
     int reported = std::min(rows, kRowsUnseen);
     const QModelIndex last = view->indexAt(QPoint(1, view->viewport()->height() - 1));
-    if (view->isVisible() && view->viewport()->height() > 0)
-      reported = last.isValid() ? last.row() + 1 : rows;
+    if (view->isVisible() && view->viewport()->height() > 0) reported = last.isValid() ? last.row() + 1 : rows;
     if (view->currentIndex().isValid()) reported = std::max(reported, view->currentIndex().row() + 1);
     return std::min({reported, rows, kRowsReportedAtMost});
   }
@@ -180,7 +179,8 @@ int CandidateModel::rowCount(const QModelIndex& parent) const {
 
 QVariant CandidateModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(m_items.size())) return {};
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return toQ(m_items[static_cast<std::size_t>(index.row())]);
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    return toQ(m_items[static_cast<std::size_t>(index.row())]);
   return {};
 }
 
@@ -204,7 +204,6 @@ void CandidateModel::clear() {
   m_items.clear();
   endResetModel();
 }
-
 
 void makeCandidateListAccessible(QListView* view) {
   static const bool installed = [] {

@@ -20,17 +20,24 @@ quint32 firstDigitScanCode(const QString& platform) {
 // and the Russian layouts: ! @ # $ % ^ and ! " № ; % :.
 int digitOfShiftedKey(int key) {
   switch (key) {
-    case Qt::Key_Exclam: return 1;
+    case Qt::Key_Exclam:
+      return 1;
     case Qt::Key_At:
-    case Qt::Key_QuoteDbl: return 2;
+    case Qt::Key_QuoteDbl:
+      return 2;
     case Qt::Key_NumberSign:
-    case 0x2116: return 3;  // №
+    case 0x2116:
+      return 3;  // №
     case Qt::Key_Dollar:
-    case Qt::Key_Semicolon: return 4;
-    case Qt::Key_Percent: return 5;
+    case Qt::Key_Semicolon:
+      return 4;
+    case Qt::Key_Percent:
+      return 5;
     case Qt::Key_AsciiCircum:
-    case Qt::Key_Colon: return 6;
-    default: return 0;
+    case Qt::Key_Colon:
+      return 6;
+    default:
+      return 0;
   }
 }
 

@@ -55,7 +55,7 @@ class AppKeyState : public QObject, public KeyStateSource {
 
   Key m_space, m_control;
   std::array<Key, 6> m_digits{};
-  bool m_askedDigitChord = false;  // the chord memory of the digit asked last
+  bool m_askedDigitChord = false;    // the chord memory of the digit asked last
   quint32 m_firstDigitScanCode = 0;  // scan code of the digit 1 key; 0 where unknown
 };
 

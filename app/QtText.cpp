@@ -13,8 +13,8 @@ QString toQ(std::string_view cp1251Text) {
 }
 
 std::string fromQ(const QString& text) {
-  return cp1251::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                               static_cast<std::size_t>(text.size())));
+  return cp1251::fromUtf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 }  // namespace mirtal

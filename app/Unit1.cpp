@@ -5,15 +5,15 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QMouseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -28,16 +28,16 @@
 #include "app/KeyState.h"
 #include "app/Launcher.h"
 #include "app/MemoBox.h"
-#include "app/SlotLabel.h"
 #include "app/QtText.h"
+#include "app/SlotLabel.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
 #include "site/Banner.h"
 #include "site/UpdateCheck.h"
 #include "t9/T9.h"
-#include "wordbase/Learning.h"
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileIo.h"
+#include "wordbase/Learning.h"
 #include "wordbase/WordBase.h"
 
 using namespace mirtal;
@@ -47,8 +47,8 @@ namespace {
 QFont windowFont() {
   // The layout is drawn for this face at 11 pixels; where it is missing a
   // metric-compatible face stands in.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
+                                                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
@@ -227,8 +227,8 @@ void TForm1::buildControls() {
   ListBox1->setModel(m_candidates);
   makeCandidateListAccessible(ListBox1);
   // The order in which the panel is hidden and shown.
-  m_t9Panel = {Button4, Button5, Button6, Button14, Button15, Button7, Button8, Button9,
-               Button10, Button11, Button12, Button13, Edit4, Label6, ListBox1};
+  m_t9Panel = {Button4,  Button5,  Button6,  Button14, Button15, Button7, Button8, Button9,
+               Button10, Button11, Button12, Button13, Edit4,    Label6,  ListBox1};
   for (QWidget* w : m_t9Panel) {
     w->installEventFilter(this);
     w->hide();
@@ -275,13 +275,11 @@ void TForm1::buildControls() {
   offerClickAction(Image1, [this] { guarded([this] { Image1Click(); }); });
 
   // Tab order: Button2, Memo1, Button1, Button3, the panel, Button17, CheckBox1, CheckBox2.
-  const QList<QWidget*> order = {Button2,  Memo1,    Button1,  Button3,  Edit4,   Button14,
-                                 Button15, Button6,  Button9,  Button12, Button5, Button8,
-                                 Button11, Button4,  Button7,  Button10, Button13, ListBox1,
-                                 Button17, CheckBox1, CheckBox2};
+  const QList<QWidget*> order = {Button2, Memo1,    Button1,  Button3,  Edit4,    Button14,  Button15,
+                                 Button6, Button9,  Button12, Button5,  Button8,  Button11,  Button4,
+                                 Button7, Button10, Button13, ListBox1, Button17, CheckBox1, CheckBox2};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
-  for (QWidget* w : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2),
-                     static_cast<QWidget*>(Image1)})
+  for (QWidget* w : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(Image1)})
     w->installEventFilter(this);
   // The first control in tab order that takes the focus has it at start.
   Button2->setFocus();

@@ -39,13 +39,13 @@ class TForm1 : public QWidget {
 
   // The controls, by their form names.
   QLabel *Label1, *Label2, *Label4, *Label6, *Label7, *Label8, *Label23;
-  QLabel *Label3, *Label10, *Label11, *Label9, *Label15, *Label16;     // suggestion slots 1..6
+  QLabel *Label3, *Label10, *Label11, *Label9, *Label15, *Label16;    // suggestion slots 1..6
   QLabel *Label12, *Label13, *Label14, *Label17, *Label18, *Label19;  // their shortcut captions
   QCheckBox *CheckBox1, *CheckBox2;
   mirtal::MemoBox* Memo1;
   QPushButton *Button1, *Button2, *Button3, *Button17;
-  QPushButton *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10, *Button11, *Button12,
-      *Button13, *Button14, *Button15;
+  QPushButton *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10, *Button11, *Button12, *Button13,
+      *Button14, *Button15;
   QLineEdit* Edit4;
   QListView* ListBox1;
   mirtal::BannerImage* Image1;
@@ -140,7 +140,8 @@ class TForm1 : public QWidget {
   // Where the site link and the update notice stand, beside the text box or
   // beside the T9 panel.
   static constexpr int kLinkLeft = 496, kNoticeLeft = 476;
-  static constexpr int kLinkLeftWithT9 = 763, kNoticeLeftWithT9 = 737;  // between slots 1 to 3 and the captions beside them
+  static constexpr int kLinkLeftWithT9 = 763,
+                       kNoticeLeftWithT9 = 737;  // between slots 1 to 3 and the captions beside them
 
   SiteSettings m_settings;
   mirtal::CandidateModel* m_candidates = nullptr;

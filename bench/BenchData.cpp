@@ -45,12 +45,12 @@ std::vector<std::string> cpAll(std::initializer_list<const char*> utf8) {
 }
 
 // Letter frequencies of Russian text, per ten thousand letters, а to я.
-constexpr std::array<std::uint32_t, 32> kFrequency = {801, 159, 454, 170, 298, 845, 94,  165, 735, 121, 349,
+constexpr std::array<std::uint32_t, 32> kFrequency = {801, 159, 454, 170,  298, 845, 94,  165, 735, 121, 349,
                                                       440, 321, 670, 1097, 281, 473, 547, 626, 262, 26,  97,
-                                                      48,  144, 73,  36,  4,   190, 174, 32,  64,  201};
+                                                      48,  144, 73,  36,   4,   190, 174, 32,  64,  201};
 
-constexpr unsigned char kA = 0xE0;  // а
-constexpr unsigned char kYo = 0xB8;  // ё
+constexpr unsigned char kA = 0xE0;          // а
+constexpr unsigned char kYo = 0xB8;         // ё
 constexpr unsigned char kCapitalYo = 0xA8;  // Ё
 
 bool isVowel(unsigned char c) {
@@ -115,13 +115,13 @@ std::string makeStem(Random& r, const LetterPicker& letters) {
 
 const std::vector<std::vector<std::string>>& endingSets() {
   static const std::vector<std::vector<std::string>> sets = {
-      cpAll({"", "а", "у", "ом", "е", "ы", "ов", "ам", "ами", "ах", "и", "ой", "ою", "ей", "ям", "ями", "ях", "ь",
-             "ю"}),
-      cpAll({"ать", "аю", "аешь", "ает", "аем", "аете", "ают", "ал", "ала", "ало", "али", "ался", "алась", "ить",
-             "ю", "ишь", "ит", "им", "ите", "ят", "ил", "ила", "ило", "или", "иться", "ешь", "ет", "ем", "ете",
-             "ут"}),
-      cpAll({"ый", "ая", "ое", "ые", "ого", "ому", "ым", "ом", "ой", "ую", "ых", "ыми", "ий", "яя", "ее", "ие",
-             "его", "ему", "им", "ем", "ей", "юю", "их", "ими"}),
+      cpAll(
+          {"", "а", "у", "ом", "е", "ы", "ов", "ам", "ами", "ах", "и", "ой", "ою", "ей", "ям", "ями", "ях", "ь", "ю"}),
+      cpAll({"ать", "аю",   "аешь",  "ает", "аем",   "аете", "ают", "ал", "ала", "ало",
+             "али", "ался", "алась", "ить", "ю",     "ишь",  "ит",  "им", "ите", "ят",
+             "ил",  "ила",  "ило",   "или", "иться", "ешь",  "ет",  "ем", "ете", "ут"}),
+      cpAll({"ый", "ая", "ое", "ые", "ого", "ому", "ым", "ом", "ой", "ую", "ых", "ыми",
+             "ий", "яя", "ее", "ие", "его", "ему", "им", "ем", "ей", "юю", "их", "ими"}),
   };
   return sets;
 }
@@ -226,8 +226,7 @@ std::string MakeText(const std::vector<std::string>& vocabulary, std::size_t byt
 
 std::vector<std::string> Shuffled(std::vector<std::string> words, std::uint64_t seed) {
   Random r(seed);
-  for (std::size_t i = words.size(); i > 1; --i)
-    std::swap(words[i - 1], words[r.below(static_cast<std::uint32_t>(i))]);
+  for (std::size_t i = words.size(); i > 1; --i) std::swap(words[i - 1], words[r.below(static_cast<std::uint32_t>(i))]);
   return words;
 }
 

@@ -49,9 +49,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using reference::PlainBase;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The locale of the word comparison, fixed so that every run orders alike.
 constexpr const char* kLocale = "ru";
@@ -152,8 +150,7 @@ struct Probe {
 };
 
 Probe probeAt(const WordBase& base, double fraction) {
-  for (std::size_t i = static_cast<std::size_t>(static_cast<double>(base.count()) * fraction); i < base.count();
-       ++i) {
+  for (std::size_t i = static_cast<std::size_t>(static_cast<double>(base.count()) * fraction); i < base.count(); ++i) {
     const std::string_view w = base.at(i);
     if (w.size() < 4 || lowercase(w) != w) continue;
     std::string prefix(w.substr(0, 3));
@@ -622,10 +619,14 @@ std::string formatTime(double seconds) {
 
 double toSeconds(double value, benchmark::TimeUnit unit) {
   switch (unit) {
-    case benchmark::kNanosecond: return value * 1e-9;
-    case benchmark::kMicrosecond: return value * 1e-6;
-    case benchmark::kMillisecond: return value * 1e-3;
-    case benchmark::kSecond: return value;
+    case benchmark::kNanosecond:
+      return value * 1e-9;
+    case benchmark::kMicrosecond:
+      return value * 1e-6;
+    case benchmark::kMillisecond:
+      return value * 1e-3;
+    case benchmark::kSecond:
+      return value;
   }
   return value;
 }
@@ -758,8 +759,7 @@ benchmark::internal::Benchmark* add(const std::string& op, std::size_t size, boo
 // that take seconds at a hundred thousand words and more run once a time,
 // three times; so does every start of a new process.
 void pair(const std::string& op, std::size_t size, Body body) {
-  const bool slowPlain =
-      (size == kHunspell || size >= 100000) && (op.rfind("load", 0) == 0 || op == "learn_1MB");
+  const bool slowPlain = (size == kHunspell || size >= 100000) && (op.rfind("load", 0) == 0 || op == "learn_1MB");
   for (bool plain : {false, true}) {
     auto* b = add(op, size, plain, true, [=](benchmark::State& s) { body(s, size, plain); });
     if (op == "memory")
@@ -785,8 +785,7 @@ void registerAll() {
     for (const char* kind : {"early", "late", "none"}) {
       const std::string k = kind;
       for (bool plain : {false, true}) {
-        add(std::string("lookup_") + kind, size, plain, false,
-            [=](benchmark::State& s) { lookup(s, size, k, plain); })
+        add(std::string("lookup_") + kind, size, plain, false, [=](benchmark::State& s) { lookup(s, size, k, plain); })
             ->UseRealTime()
             ->Repetitions(5);
       }

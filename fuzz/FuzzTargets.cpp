@@ -32,8 +32,7 @@ const Collation& collation() {
 // count. Running out is no error: everything after reads as empty.
 class Input {
  public:
-  explicit Input(Bytes bytes)
-      : m_text(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
+  explicit Input(Bytes bytes) : m_text(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
   bool empty() const { return m_at >= m_text.size(); }
   unsigned byte() { return empty() ? 0 : static_cast<unsigned char>(m_text[m_at++]); }
   std::string_view take(std::size_t n) {
@@ -97,7 +96,8 @@ void checkInvariants(const WordBase& base, const char* step) {
 
 void expectSameBase(const WordBase& base, const PlainBase& ref, const char* step) {
   const auto got = entriesOf(base);
-  if (got != ref.words()) fail(std::string(step) + ": base " + shownList(got) + ", reference " + shownList(ref.words()));
+  if (got != ref.words())
+    fail(std::string(step) + ": base " + shownList(got) + ", reference " + shownList(ref.words()));
   checkInvariants(base, step);
 }
 
@@ -310,8 +310,7 @@ void checkT9(Bytes input) {
       ref.add(word);
       steps += " learned " + shown(word) + " ";
     }
-    if (state.digits != expected.digits || state.candidates != expected.candidates ||
-        state.choice != expected.choice)
+    if (state.digits != expected.digits || state.candidates != expected.candidates || state.choice != expected.choice)
       fail("after keys " + steps + ": digits " + shown(state.digits) + " candidates " + shownList(state.candidates) +
            " choice " + shown(state.choice) + "; reference digits " + shown(expected.digits) + " candidates " +
            shownList(expected.candidates) + " choice " + shown(expected.choice));
@@ -322,8 +321,11 @@ void checkT9(Bytes input) {
 
 const std::vector<Target>& targets() {
   static const std::vector<Target> all = {
-      {"bd_reader", &checkBdReader}, {"learning", &checkLearning}, {"current_word", &checkCurrentWord},
-      {"lookup", &checkLookup},      {"t9", &checkT9},
+      {"bd_reader", &checkBdReader},
+      {"learning", &checkLearning},
+      {"current_word", &checkCurrentWord},
+      {"lookup", &checkLookup},
+      {"t9", &checkT9},
   };
   return all;
 }

@@ -20,7 +20,7 @@ install_missing() {
 
 install_missing -- cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev libcurl4-openssl-dev \
   libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation \
-  desktop-file-utils dpkg-dev qt6-translations-l10n libxtst-dev
+  desktop-file-utils dpkg-dev qt6-translations-l10n libxtst-dev clang-format
 # The screen reader and the accessibility bus for the test that listens to
 # what a screen-reader user hears; without recommends, so no speech
 # synthesiser or desktop comes along.

@@ -30,11 +30,11 @@ bool curlReady() {
 // it reads (interim 1xx answers and followed redirects included), one line
 // at a time, so the answer that counts is the last block read to its end.
 struct ProbeState {
-  std::string blockCode;          // code token of the block being read
+  std::string blockCode;  // code token of the block being read
   bool inBlock = false;
   bool blockHasLocation = false;
-  std::string lastCompleteCode;   // code token of the last finished block
-  bool lastBlockComplete = false; // false while a later block is unfinished
+  std::string lastCompleteCode;    // code token of the last finished block
+  bool lastBlockComplete = false;  // false while a later block is unfinished
 };
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -54,9 +54,8 @@ std::string codeToken(std::string_view statusLine) {
   const std::size_t start = statusLine.find(' ');
   if (start == std::string_view::npos) return {};
   const std::size_t end = statusLine.find_first_of(" \r\n", start + 1);
-  return std::string(statusLine.substr(start + 1, end == std::string_view::npos
-                                                      ? std::string_view::npos
-                                                      : end - start - 1));
+  return std::string(
+      statusLine.substr(start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1));
 }
 
 std::size_t onHeaderLine(char* buffer, std::size_t size, std::size_t count, void* userData) noexcept {

@@ -30,7 +30,8 @@ class LineChannel {
   LineChannel(int readFd, int writeFd) : m_in(readFd), m_out(writeFd) {}
   ~LineChannel() { close(); }
   LineChannel(LineChannel&& other) noexcept
-      : m_in(std::exchange(other.m_in, -1)), m_out(std::exchange(other.m_out, -1)),
+      : m_in(std::exchange(other.m_in, -1)),
+        m_out(std::exchange(other.m_out, -1)),
         m_buffer(std::move(other.m_buffer)) {}
   LineChannel& operator=(LineChannel&& other) noexcept {
     if (this != &other) {
@@ -68,7 +69,8 @@ class LineChannel {
       }
       // A time-out of zero still looks once at what has arrived.
       const auto left = std::max<std::chrono::milliseconds::rep>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+          0,
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
       pollfd p{m_in, POLLIN, 0};
       const int ready = ::poll(&p, 1, static_cast<int>(left));
       if (ready < 0 && errno == EINTR) continue;

@@ -36,15 +36,24 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 std::string reasonFor(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -158,7 +167,6 @@ int boundLoopbackSocket(std::uint16_t& port) {
 
 }  // namespace
 
-
 HttpAnswer HttpAnswer::canned(int status, std::string body, Headers headers) {
   HttpAnswer a;
   a.status = status;
@@ -219,7 +227,6 @@ HttpAnswer HttpAnswer::trickle(std::string bytes) {
   return a;
 }
 
-
 std::string RecordedRequest::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
     if (equalNoCase(n, name)) return v;
@@ -231,7 +238,6 @@ bool RecordedRequest::hasHeader(std::string_view name) const {
     if (equalNoCase(h.first, name)) return true;
   return false;
 }
-
 
 LocalHttpServer::LocalHttpServer() {
   m_listenFd = boundLoopbackSocket(m_port);
@@ -362,8 +368,8 @@ void LocalHttpServer::serve(int fd) {
       case HttpAnswer::Kind::EndlessBody: {
         const int size = kEndlessSendBuffer;
         ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-        const Sent s = sendAll(fd, m_wakeRead,
-                               "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+        const Sent s =
+            sendAll(fd, m_wakeRead, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
         if (s != Sent::All) {
           clientLeft = s == Sent::ClientLeft;
           return;
@@ -408,7 +414,6 @@ void LocalHttpServer::serve(int fd) {
   --m_active;
   m_changed.notify_all();
 }
-
 
 RefusingPort::RefusingPort() { m_fd = boundLoopbackSocket(m_port); }
 

@@ -56,13 +56,13 @@ struct HttpAnswer {
 
 /// One request as the server saw it.
 struct RecordedRequest {
-  std::string method, target, version;  // from the request line
-  std::string userAgent;                // the User-Agent value, "" if none
-  HttpAnswer::Headers headers;          // in order, as sent
+  std::string method, target, version;            // from the request line
+  std::string userAgent;                          // the User-Agent value, "" if none
+  HttpAnswer::Headers headers;                    // in order, as sent
   std::chrono::steady_clock::time_point arrived;  // when the head was all in
-  std::size_t bodyBytesSent = 0;  // body bytes the server got out to the client
-  bool clientLeft = false;        // the client closed before the server was done
-  bool finished = false;          // the server is done with this connection
+  std::size_t bodyBytesSent = 0;                  // body bytes the server got out to the client
+  bool clientLeft = false;                        // the client closed before the server was done
+  bool finished = false;                          // the server is done with this connection
 
   /// The first value of header `name` (any case), or "" when absent.
   std::string header(std::string_view name) const;

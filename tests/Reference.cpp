@@ -153,22 +153,53 @@ std::string Lowercase(std::string_view text) {
     if (c >= 'A' && c <= 'Z') l = c + 0x20;
     if (c >= 0xC0 && c <= 0xDF) l = c + 0x20;  // А..Я
     switch (c) {
-      case 0xA8: l = 0xB8; break;  // Ё
-      case 0x80: l = 0x90; break;  // Ђ
-      case 0x81: l = 0x83; break;  // Ѓ
-      case 0x8A: l = 0x9A; break;  // Љ
-      case 0x8C: l = 0x9C; break;  // Њ
-      case 0x8D: l = 0x9D; break;  // Ќ
-      case 0x8E: l = 0x9E; break;  // Ћ
-      case 0x8F: l = 0x9F; break;  // Џ
-      case 0xA1: l = 0xA2; break;  // Ў
-      case 0xA3: l = 0xBC; break;  // Ј
-      case 0xA5: l = 0xB4; break;  // Ґ
-      case 0xAA: l = 0xBA; break;  // Є
-      case 0xAF: l = 0xBF; break;  // Ї
-      case 0xB2: l = 0xB3; break;  // І
-      case 0xBD: l = 0xBE; break;  // Ѕ
-      default: break;
+      case 0xA8:
+        l = 0xB8;
+        break;  // Ё
+      case 0x80:
+        l = 0x90;
+        break;  // Ђ
+      case 0x81:
+        l = 0x83;
+        break;  // Ѓ
+      case 0x8A:
+        l = 0x9A;
+        break;  // Љ
+      case 0x8C:
+        l = 0x9C;
+        break;  // Њ
+      case 0x8D:
+        l = 0x9D;
+        break;  // Ќ
+      case 0x8E:
+        l = 0x9E;
+        break;  // Ћ
+      case 0x8F:
+        l = 0x9F;
+        break;  // Џ
+      case 0xA1:
+        l = 0xA2;
+        break;  // Ў
+      case 0xA3:
+        l = 0xBC;
+        break;  // Ј
+      case 0xA5:
+        l = 0xB4;
+        break;  // Ґ
+      case 0xAA:
+        l = 0xBA;
+        break;  // Є
+      case 0xAF:
+        l = 0xBF;
+        break;  // Ї
+      case 0xB2:
+        l = 0xB3;
+        break;  // І
+      case 0xBD:
+        l = 0xBE;
+        break;  // Ѕ
+      default:
+        break;
     }
     out.push_back(static_cast<char>(l));
   }

@@ -23,8 +23,7 @@ TempCwd::~TempCwd() {
   // Tests may leave read-only files or folders behind; make them removable.
   for (auto it = std::filesystem::recursive_directory_iterator(m_dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(m_dir, ec);
 }
 

@@ -42,9 +42,7 @@ const std::array<char16_t, 256>& table() {
   return t;
 }
 
-bool canEncode(char16_t unit) {
-  return unit < 0x80 || reverse().count(unit) != 0;
-}
+bool canEncode(char16_t unit) { return unit < 0x80 || reverse().count(unit) != 0; }
 
 char fromUnit(char16_t unit) {
   if (unit < 0x80) return static_cast<char>(unit);
@@ -67,9 +65,7 @@ std::string fromUtf16(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     // A surrogate pair is one character outside the code page: one '?'.
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF)
-      ++i;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
     out.push_back(fromUnit(u));
   }
   return out;

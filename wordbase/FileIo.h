@@ -33,8 +33,7 @@ bool identityOf(const std::filesystem::path& file, FileIdentity& identity);
 /// the system's reason; the old file is then untouched. `identity`, when
 /// given, receives the identity of the file written, even when another
 /// process has put its own file at the path since.
-void writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                    FileIdentity* identity = nullptr);
+void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity = nullptr);
 
 /// An exclusive lock on the folder of `file` for as long as it lives, so
 /// that copies of the program that read, merge and write the same file take
@@ -42,8 +41,7 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
 /// where the file system has no such locks, goes on without it.
 class FolderLock {
  public:
-  explicit FolderLock(const std::filesystem::path& file,
-                      std::chrono::milliseconds patience = std::chrono::seconds(10));
+  explicit FolderLock(const std::filesystem::path& file, std::chrono::milliseconds patience = std::chrono::seconds(10));
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

@@ -11,7 +11,7 @@ char16_t lowerUnit(char16_t u) {
   if (u >= u'A' && u <= u'Z') return u + 0x20;
   if (u >= 0x0410 && u <= 0x042F) return u + 0x20;  // А..Я
   if (u >= 0x0400 && u <= 0x040F) return u + 0x50;  // Ѐ..Џ, Ё among them
-  if (u == 0x0490) return 0x0491;                    // Ґ
+  if (u == 0x0490) return 0x0491;                   // Ґ
   return u;
 }
 

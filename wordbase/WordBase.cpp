@@ -35,15 +35,15 @@ namespace mirtal {
 std::string_view WordBase::at(std::size_t index) const { return m_entries.at(index).word(); }
 
 std::size_t WordBase::lowerBound(std::string_view text) const {
-  auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text, [&](const Entry& e, std::string_view t) {
-    return m_collation.compare(e.word(), t) < 0;
-  });
+  auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text,
+                             [&](const Entry& e, std::string_view t) { return m_collation.compare(e.word(), t) < 0; });
   return static_cast<std::size_t>(it - m_entries.begin());
 }
 
 std::ptrdiff_t WordBase::find(std::string_view text) const {
   const std::size_t pos = lowerBound(text);
-  if (pos < m_entries.size() && m_collation.compare(m_entries[pos].word(), text) == 0) return static_cast<std::ptrdiff_t>(pos);
+  if (pos < m_entries.size() && m_collation.compare(m_entries[pos].word(), text) == 0)
+    return static_cast<std::ptrdiff_t>(pos);
   return npos;
 }
 

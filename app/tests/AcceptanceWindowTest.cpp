@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "WindowTest.h"
 #include "app/KeyState.h"
@@ -80,9 +80,9 @@ TEST_F(Acceptance, CtrlDigitInsertsTheRestOfThatSlotAndASpace) {
     const char* result;
   } cases[] = {
       {"до", 2, "дорога "},
-      {"дор", 2, "дорг "},   // the rest of друг after three characters
-      {"дом", 1, "дом "},    // the whole word typed: only the space
-      {"до", 5, "до "},      // an empty slot gives a single space
+      {"дор", 2, "дорг "},  // the rest of друг after three characters
+      {"дом", 1, "дом "},   // the whole word typed: only the space
+      {"до", 5, "до "},     // an empty slot gives a single space
   };
   open("дом\r\nдорога\r\nдруг\r\n");
   for (const auto& c : cases) {

@@ -2,13 +2,13 @@
 // interfaces in the process. What Orca says over the real bus is checked by
 // ScreenReaderTest.py.
 
-#include <QAccessible>
 #include <QAbstractButton>
-#include <QPushButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
@@ -157,7 +157,7 @@ TEST_F(Accessibility, T9SpeechCountsInRussian) {
     std::size_t count;
     const char* said;
   } cases[] = {
-      {"дом", 1, "дом, 1 вариант"},     {"дом", 3, "дом, 3 варианта"},   {"дом", 11, "дом, 11 вариантов"},
+      {"дом", 1, "дом, 1 вариант"},     {"дом", 3, "дом, 3 варианта"},      {"дом", 11, "дом, 11 вариантов"},
       {"дом", 21, "дом, 21 вариант"},   {"дом", 112, "дом, 112 вариантов"}, {"дом", 1004, "дом, 1004 варианта"},
       {"дом", 0, "дом, нет вариантов"}, {"", 0, "нет вариантов"},
   };

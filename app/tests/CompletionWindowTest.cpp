@@ -5,6 +5,8 @@
 #include <QListView>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "WindowTest.h"
 #include "app/CandidateList.h"
@@ -18,10 +20,17 @@ TEST_F(WindowTest, CurrentWordFollowsTheTypedText) {
     const char* typed;
     const char* word;
   } cases[] = {
-      {"", ""},           {"кот", "кот"},           {"Кот и пёс", "пёс"},
-      {"кот  ", ""},      {"кот\n", ""},            {"кот\nпёс", "пёс"},
-      {"кот пёс\nдом", "дом"}, {"кот\n\nдом", "дом"}, {"кот\nдом пёс", "пёс"},
-      {"кот,пёс", "кот,пёс"},  {"пёс.", "пёс."},
+      {"", ""},
+      {"кот", "кот"},
+      {"Кот и пёс", "пёс"},
+      {"кот  ", ""},
+      {"кот\n", ""},
+      {"кот\nпёс", "пёс"},
+      {"кот пёс\nдом", "дом"},
+      {"кот\n\nдом", "дом"},
+      {"кот\nдом пёс", "пёс"},
+      {"кот,пёс", "кот,пёс"},
+      {"пёс.", "пёс."},
   };
   open();
   for (const auto& c : cases) {
@@ -55,10 +64,8 @@ TEST_F(WindowTest, EveryKeyReleaseFillsTheSlots) {
     const char* typed;
     std::vector<std::string> expected;
   } cases[] = {
-      {"до", {"дом", "дорога", "друг", "", "", ""}},
-      {"До", {"дом", "дорога", "друг", "", "", ""}},
-      {"дор", {"дорога", "друг", "", "", "", ""}},
-      {"дру", {"друг", "", "", "", "", ""}},
+      {"до", {"дом", "дорога", "друг", "", "", ""}}, {"До", {"дом", "дорога", "друг", "", "", ""}},
+      {"дор", {"дорога", "друг", "", "", "", ""}},   {"дру", {"друг", "", "", "", "", ""}},
       {"дорогой", {"", "", "", "", "", ""}},
   };
   for (const auto& c : cases) {
@@ -194,9 +201,14 @@ TEST_F(SlotLayout, TheUpdateNoticeStaysOnTopOfALongSlotFourWord) {
 TEST_F(WindowTest, TextFromAnInputMethodHoldsOnlyWhatTheCodePageCan) {
   open();
   form->Memo1->setFocus();
-  QInputMethodEvent compose;
-  compose.setCommitString(QString::fromUtf8("a中б"));
-  QApplication::sendEvent(form->Memo1, &compose);
+  // As an input method sends it: the text being composed, then the commit.
+  QInputMethodEvent composing(QString::fromUtf8("中"), {});
+  QApplication::sendEvent(form->Memo1, &composing);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("a中б"));
+  QApplication::sendEvent(form->Memo1, &commit);
   EXPECT_EQ(memoText(), "a?б");
+  // What the box draws is what it holds: no composition is left on screen.
+  EXPECT_TRUE(form->Memo1->document()->firstBlock().layout()->preeditAreaText().isEmpty());
   EXPECT_EQ(form->Memo1->wholeText(), "a?\xE1");
 }

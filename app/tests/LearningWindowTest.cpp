@@ -2,11 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <optional>
-#include <thread>
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
+#include <optional>
+#include <thread>
 
 #include "WindowTest.h"
 #include "app/MemoBox.h"

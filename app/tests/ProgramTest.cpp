@@ -33,12 +33,13 @@ const char* const kInfoLine = "Mirtal програма для тех кто ме
 
 // Places in the window, from the layout: the window cuts away the two
 // pixels above the site link, the topmost control.
-constexpr int kTextX = 297, kTextY = 277;     // the middle of the text box
-constexpr int kLearnX = 225, kLearnY = 447;   // "Запомнить новые слова из текста"
+constexpr int kTextX = 297, kTextY = 277;    // the middle of the text box
+constexpr int kLearnX = 225, kLearnY = 447;  // "Запомнить новые слова из текста"
 
 std::string describe(int status) {
   if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  if (WIFSIGNALED(status))
+    return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
   return "status " + std::to_string(status);
 }
 
@@ -177,7 +178,8 @@ TEST_F(Program, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
   // A base bigger than the limit: reading it is not limited, writing it is.
   std::string old;
   for (const char* first : {"а", "б", "в", "г", "д"})
-    for (const char* second : {"а", "б", "в", "г", "д", "е", "ж", "з"}) old += w(std::string(first) + second + "ст\r\n");
+    for (const char* second : {"а", "б", "в", "г", "д", "е", "ж", "з"})
+      old += w(std::string(first) + second + "ст\r\n");
   ASSERT_GT(old.size(), 200u);
   writeFile("bd.txt", old);
   start(200);

@@ -55,7 +55,8 @@ class RandomInput : public WindowTest {
   }
 
   QString randomCharacter() {
-    static const QString letters = QString::fromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+    static const QString letters =
+        QString::fromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
     static const QString others = QString::fromUtf8("aZ09,.!?-()\t«»€");
     if (chance(85)) return QString(letters[pick(static_cast<int>(letters.size()))]);
     return QString(others[pick(static_cast<int>(others.size()))]);
@@ -90,16 +91,16 @@ class RandomInput : public WindowTest {
       const char* text;
     };
     static const Key keys[] = {
-        {Qt::Key_Space, Qt::NoModifier, " "},       {Qt::Key_Space, Qt::NoModifier, " "},
-        {Qt::Key_Return, Qt::NoModifier, "\r"},     {Qt::Key_Return, Qt::ShiftModifier, "\r"},
-        {Qt::Key_Backspace, Qt::NoModifier, "\b"},  {Qt::Key_Backspace, Qt::NoModifier, "\b"},
-        {Qt::Key_Delete, Qt::NoModifier, ""},       {Qt::Key_Left, Qt::NoModifier, ""},
-        {Qt::Key_Right, Qt::NoModifier, ""},        {Qt::Key_Home, Qt::NoModifier, ""},
-        {Qt::Key_End, Qt::NoModifier, ""},          {Qt::Key_Left, Qt::ShiftModifier, ""},
-        {Qt::Key_Up, Qt::NoModifier, ""},           {Qt::Key_Shift, Qt::ShiftModifier, ""},
-        {Qt::Key_A, Qt::ControlModifier, ""},       {Qt::Key_Z, Qt::ControlModifier, ""},
-        {Qt::Key_X, Qt::ControlModifier, ""},       {Qt::Key_V, Qt::ControlModifier, ""},
-        {Qt::Key_C, Qt::ControlModifier, ""},       {Qt::Key_Y, Qt::ControlModifier, ""},
+        {Qt::Key_Space, Qt::NoModifier, " "},      {Qt::Key_Space, Qt::NoModifier, " "},
+        {Qt::Key_Return, Qt::NoModifier, "\r"},    {Qt::Key_Return, Qt::ShiftModifier, "\r"},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b"}, {Qt::Key_Backspace, Qt::NoModifier, "\b"},
+        {Qt::Key_Delete, Qt::NoModifier, ""},      {Qt::Key_Left, Qt::NoModifier, ""},
+        {Qt::Key_Right, Qt::NoModifier, ""},       {Qt::Key_Home, Qt::NoModifier, ""},
+        {Qt::Key_End, Qt::NoModifier, ""},         {Qt::Key_Left, Qt::ShiftModifier, ""},
+        {Qt::Key_Up, Qt::NoModifier, ""},          {Qt::Key_Shift, Qt::ShiftModifier, ""},
+        {Qt::Key_A, Qt::ControlModifier, ""},      {Qt::Key_Z, Qt::ControlModifier, ""},
+        {Qt::Key_X, Qt::ControlModifier, ""},      {Qt::Key_V, Qt::ControlModifier, ""},
+        {Qt::Key_C, Qt::ControlModifier, ""},      {Qt::Key_Y, Qt::ControlModifier, ""},
         {Qt::Key_Tab, Qt::NoModifier, "\t"},
     };
     const Key& k = keys[pick(static_cast<int>(std::size(keys)))];
@@ -137,11 +138,11 @@ class RandomInput : public WindowTest {
 
   void clickButton() {
     static const char* always[] = {"Button2", "Button2", "Button3", "Button17", "CheckBox1", "CheckBox2"};
-    static const char* panel[] = {"Button7", "Button10", "Button5", "Button8", "Button11", "Button6", "Button9",
-                                  "Button12", "Button4", "Button13", "Button14", "Button15"};
+    static const char* panel[] = {"Button7", "Button10", "Button5", "Button8",  "Button11", "Button6",
+                                  "Button9", "Button12", "Button4", "Button13", "Button14", "Button15"};
     const bool onPanel = form->CheckBox2->isChecked() && chance(70);
-    const char* name = onPanel ? panel[pick(static_cast<int>(std::size(panel)))]
-                               : always[pick(static_cast<int>(std::size(always)))];
+    const char* name =
+        onPanel ? panel[pick(static_cast<int>(std::size(panel)))] : always[pick(static_cast<int>(std::size(always)))];
     const std::string clicked = name;
     if (clicked == "Button3") m_clearedSilently = true;
     if (clicked == "Button2") ++m_learnClicks;
@@ -223,7 +224,7 @@ class RandomInput : public WindowTest {
     QString text;
     int selectionStart = 0, selectionEnd = 0;
     std::array<std::string, 6> suggestions;  // Windows-1251, as shown
-    std::size_t typed = 0;             // the length of the current word
+    std::size_t typed = 0;                   // the length of the current word
     T9State t9;
   };
 
@@ -303,9 +304,9 @@ class RandomInput : public WindowTest {
       std::vector<std::string> allowed;
       for (const QString& text : m_allowed) allowed.push_back(utf8(text));
       EXPECT_TRUE(std::find(m_allowed.begin(), m_allowed.end(), now) != m_allowed.end())
-          << "text " << ::testing::PrintToString(utf8(now)) << ", expected one of "
-          << ::testing::PrintToString(allowed) << "; before " << ::testing::PrintToString(utf8(m_before.text))
-          << ", slots " << ::testing::PrintToString(m_before.suggestions);
+          << "text " << ::testing::PrintToString(utf8(now)) << ", expected one of " << ::testing::PrintToString(allowed)
+          << "; before " << ::testing::PrintToString(utf8(m_before.text)) << ", slots "
+          << ::testing::PrintToString(m_before.suggestions);
     }
     // A key released in the text box shows what the plain lookup finds.
     if (m_lookupDue) {

@@ -68,7 +68,7 @@ class RealWindow : public WindowTest {
     const auto program = folder / name;
     const std::string out = (folder / name).string() + ".args";
     writeFile(program, "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$@\"; } > '" + out + ".part' && mv '" + out +
-                            ".part' '" + out + "'\n");
+                           ".part' '" + out + "'\n");
     ::chmod(program.c_str(), 0755);
     return program;
   }
@@ -111,10 +111,9 @@ TEST_F(RealWindow, TabVisitsTheControlsInTheirOrder) {
   EXPECT_EQ(tabWalk(5).back(), "CheckBox2");
   x.key(XK_space);
   ASSERT_TRUE(waitFor([&] { return form->Edit4->isVisible(); }));
-  EXPECT_EQ(tabWalk(21), (Names{"Button2", "Memo1", "Button1", "Button3", "Edit4", "Button14", "Button15",
-                                "Button6", "Button9", "Button12", "Button5", "Button8", "Button11", "Button4",
-                                "Button7", "Button10", "Button13", "ListBox1", "Button17", "CheckBox1",
-                                "CheckBox2"}));
+  EXPECT_EQ(tabWalk(21), (Names{"Button2", "Memo1",    "Button1",  "Button3",  "Edit4",    "Button14",  "Button15",
+                                "Button6", "Button9",  "Button12", "Button5",  "Button8",  "Button11",  "Button4",
+                                "Button7", "Button10", "Button13", "ListBox1", "Button17", "CheckBox1", "CheckBox2"}));
 }
 
 TEST_F(RealWindow, ClicksReachTheControlUnderThePointer) {
@@ -158,8 +157,8 @@ TEST_F(RealWindow, SiteLinkAndBannerStartRealPrograms) {
   SiteSettings settings = testSettings();
   // A missing path and a folder are passed over; the browser after them is
   // started, and the one after it is not looked at.
-  settings.bannerBrowserPaths = {(dir.path() / "absent").string(), (dir.path() / "folder").string(),
-                                 browser.string(), (bin / "xdg-open").string()};
+  settings.bannerBrowserPaths = {(dir.path() / "absent").string(), (dir.path() / "folder").string(), browser.string(),
+                                 (bin / "xdg-open").string()};
   // The desktop's default browser is what xdg-open on PATH opens.
   ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
   open(std::nullopt, settings);

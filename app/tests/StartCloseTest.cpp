@@ -1,23 +1,23 @@
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMessageBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <functional>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "WindowTest.h"
 #include "app/BannerImage.h"
@@ -136,9 +136,11 @@ TEST_F(WindowTest, TabOrderFollowsTheLayout) {
   for (int i = 0; i < 7; ++i) {
     order.push_back(w->objectName().toStdString());
     w = w->nextInFocusChain();
-    while (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || w->parentWidget() != form.get()) w = w->nextInFocusChain();
+    while (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || w->parentWidget() != form.get())
+      w = w->nextInFocusChain();
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Button2", "Memo1", "Button1", "Button3", "Button17", "CheckBox1", "CheckBox2"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Button2", "Memo1", "Button1", "Button3", "Button17", "CheckBox1", "CheckBox2"}));
 }
 
 TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
@@ -245,7 +247,8 @@ TEST_F(WindowTest, TheWindowFitsItselfWheneverAControlAppearsDisappearsMovesOrRe
       {"a control disappears", [](TForm1& f) { f.Image1->hide(); }, [](TForm1&) { return QSize(595, 460); }},
       {"a control appears", [](TForm1& f) { f.Label2->move(600, f.Label2->y()), f.Label2->show(); },
        [](TForm1& f) { return QSize(f.Label2->geometry().right() + 1, 554); }},
-      {"a label's text grows", [](TForm1& f) {
+      {"a label's text grows",
+       [](TForm1& f) {
          f.Label1->setText(QString(120, QChar(u'ж')));
          f.Label1->adjustSize();
        },

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include "app/BannerImage.h"
-#include <QTest>
 
 #include "WindowTest.h"
 #include "app/Launcher.h"

@@ -168,7 +168,9 @@ bool XInput::keyFor(KeySym sym, unsigned& keycode, bool& shifted) {
   return found;
 }
 
-void XInput::fakeKey(unsigned keycode, bool down) { XTestFakeKeyEvent(m_dpy, keycode, down ? True : False, CurrentTime); }
+void XInput::fakeKey(unsigned keycode, bool down) {
+  XTestFakeKeyEvent(m_dpy, keycode, down ? True : False, CurrentTime);
+}
 
 void XInput::press(KeySym sym) {
   unsigned code = 0;

@@ -127,7 +127,7 @@ TEST(CtrlDigits, PollsOneToSixAndAsksCtrlOnlyAfterADigit) {
 
 TEST(CtrlDigits, AcceptanceTextIsTheRestAndTheTail) {
   EXPECT_EQ(u8(AcceptanceText(w("дорога"), 2, " ")), "рога ");
-  EXPECT_EQ(AcceptanceText("", 3, " "), " ");          // an empty slot gives one space
-  EXPECT_EQ(AcceptanceText(w("при"), 3, ""), "");      // the whole word typed already
+  EXPECT_EQ(AcceptanceText("", 3, " "), " ");      // an empty slot gives one space
+  EXPECT_EQ(AcceptanceText(w("при"), 3, ""), "");  // the whole word typed already
   EXPECT_EQ(u8(AcceptanceText(w("привет"), 3, "")), "вет");
 }

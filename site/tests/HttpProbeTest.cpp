@@ -185,8 +185,8 @@ TEST_F(LocalProbeTest, AddressesItCannotUseGiveFalse) {
   LocalHttpServer server;
   server.on("/ok", HttpAnswer::canned(200));
   const std::string hostPort = server.address().substr(std::string("http://").size());
-  const std::vector<std::string> addresses = {"", "not an address", "ftp://" + hostPort + "/ok",
-                                              "file:///etc/hostname", "http://127.0.0.1:99999/ok"};
+  const std::vector<std::string> addresses = {"", "not an address", "ftp://" + hostPort + "/ok", "file:///etc/hostname",
+                                              "http://127.0.0.1:99999/ok"};
   for (const std::string& address : addresses) {
     SCOPED_TRACE(address);
     EXPECT_FALSE(UrlAnswers200(address));
@@ -241,8 +241,7 @@ TEST_F(LocalProbeTest, StallingServersGiveFalseWithinSeconds) {
 
   const char* paths[] = {"/silent", "/trickle"};
   std::vector<std::future<ProbeRun>> runs;
-  for (const char* path : paths)
-    runs.push_back(std::async(std::launch::async, timedProbe, server.url(path)));
+  for (const char* path : paths) runs.push_back(std::async(std::launch::async, timedProbe, server.url(path)));
 
   const auto deadline = Clock::now() + kLongestProbe + 5s;
   bool allEnded = true;

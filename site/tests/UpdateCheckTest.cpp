@@ -103,13 +103,10 @@ TEST_F(UpdateCheckServerTest, OutcomeFollowsTheSiteAndTheMarker) {
   };
   const Case cases[] = {
       {"site 503", HttpAnswer::canned(503), HttpAnswer::canned(200), false, false, 1},
-      {"site drops the connection", HttpAnswer::closeWithoutAnswer(), HttpAnswer::canned(200), false,
-       false, 1},
-      {"marker there", HttpAnswer::canned(200, "site\n"), HttpAnswer::canned(200, "1.3\n"), true, false,
-       2},
+      {"site drops the connection", HttpAnswer::closeWithoutAnswer(), HttpAnswer::canned(200), false, false, 1},
+      {"marker there", HttpAnswer::canned(200, "site\n"), HttpAnswer::canned(200, "1.3\n"), true, false, 2},
       {"marker missing", HttpAnswer::canned(200, "site\n"), std::nullopt, true, true, 2},
-      {"marker connection fails", HttpAnswer::canned(200, "site\n"), HttpAnswer::closeWithoutAnswer(),
-       true, true, 2},
+      {"marker connection fails", HttpAnswer::canned(200, "site\n"), HttpAnswer::closeWithoutAnswer(), true, true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,9 +18,7 @@ using test::ws;
 
 namespace {
 
-void press(T9State& state, char digit, const WordBase& base) {
-  ApplyT9Key(state, digit, lettersOf(digit), base);
-}
+void press(T9State& state, char digit, const WordBase& base) { ApplyT9Key(state, digit, lettersOf(digit), base); }
 
 void pressAll(T9State& state, std::string_view digits, const WordBase& base) {
   for (char d : digits) press(state, d, base);
@@ -53,10 +51,8 @@ TEST(T9LetterGroups, DigitsCaptionsAndLetters) {
     const char* caption;
     const char* letters;
   } cases[] = {
-      {'2', "2 - АБВГ", "абвг"},  {'3', "3 - ДЕЖЗ", "дежз"},
-      {'4', "4 - ИЙКЛ", "ийкл"},  {'5', "5 - МНОП", "мноп"},
-      {'6', "6 - РСТУ", "рсту"}, {'7', "7 - ФХЦЧ", "фхцч"},
-      {'8', "8 - ШЩЪЫ", "шщъы"},  {'9', "9 - ЬЭЮЯ", "ьэюя"},
+      {'2', "2 - АБВГ", "абвг"}, {'3', "3 - ДЕЖЗ", "дежз"}, {'4', "4 - ИЙКЛ", "ийкл"}, {'5', "5 - МНОП", "мноп"},
+      {'6', "6 - РСТУ", "рсту"}, {'7', "7 - ФХЦЧ", "фхцч"}, {'8', "8 - ШЩЪЫ", "шщъы"}, {'9', "9 - ЬЭЮЯ", "ьэюя"},
   };
   const auto& groups = T9LetterGroups();
   ASSERT_EQ(std::size(cases), groups.size());

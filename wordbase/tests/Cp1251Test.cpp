@@ -61,8 +61,9 @@ TEST(Lowercase, EveryByteLowercasesAsIcuLowercasesIt) {
     SCOPED_TRACE(b);
     const char16_t unit = cp1251::table()[b];
     const UChar32 lower = u_tolower(unit);
-    const char expected = cp1251::canEncode(static_cast<char16_t>(lower)) ? cp1251::fromUnit(static_cast<char16_t>(lower))
-                                                                         : static_cast<char>(b);
+    const char expected = cp1251::canEncode(static_cast<char16_t>(lower))
+                              ? cp1251::fromUnit(static_cast<char16_t>(lower))
+                              : static_cast<char>(b);
     EXPECT_EQ(static_cast<unsigned char>(lowerChar(static_cast<char>(b))), static_cast<unsigned char>(expected));
   }
 }

@@ -57,8 +57,8 @@ int runChild(const std::function<int(LineChannel&)>& body, std::chrono::seconds 
   ChildProcess child(body);
   std::string line, report;
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (child.channel().receive(line, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           deadline - std::chrono::steady_clock::now())))
+  while (child.channel().receive(
+      line, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())))
     report += line + "\n";
   if (std::chrono::steady_clock::now() >= deadline) {
     child.kill();
@@ -107,8 +107,9 @@ int saveFailsThenSucceeds(LineChannel& channel, int reason, const std::function<
   check.expect(throwsFileError([&] { base.save("bd.txt"); }, FileError::Kind::Create, reason, "bd.txt"));
   check.expect(fileBytes("bd.txt") == kOldBase, "the old bd.txt changed: " + u8(fileBytes("bd.txt")));
   const auto names = filesIn(".");
-  check.expect(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with(".bd"); }) == 0,
-               "a temporary file was left behind");
+  check.expect(
+      std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with(".bd"); }) == 0,
+      "a temporary file was left behind");
   check.expect(base.count() == count, "the base lost words: " + std::to_string(base.count()));
   check.expect(base.find(w("новое2999")) != WordBase::npos, "the last new word is gone");
   makeRoom();

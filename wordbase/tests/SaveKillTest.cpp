@@ -103,7 +103,7 @@ TEST(SaveKill, EveryKillLeavesTheOldOrTheNewBaseWhole) {
   // Most kills fall within the first few saves after the start, some later.
   std::uniform_int_distribution<long> delayUs(0, std::max<long>(3 * saveTime.count(), 20'000));
   std::size_t saved = 0;  // words added by completed saves so far
-  int keptNewer = 0;  // kills after a save's rename and before its report
+  int keptNewer = 0;      // kills after a save's rename and before its report
   const auto testStart = std::chrono::steady_clock::now();
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
@@ -146,9 +146,9 @@ TEST(SaveKill, EveryKillLeavesTheOldOrTheNewBaseWhole) {
   const auto stray = strayFiles(dir.path());
   EXPECT_LE(stray.size(), static_cast<std::size_t>(kKills / 40)) << stray.size() << " files left beside bd.txt";
 
-  std::printf("%d kills of a %zu-word base survived (%d just after a save's rename); %zu saves completed; "
-              "a save takes %lld ms; %zu stray files; %lld s in all\n",
-              kKills, firstCount, keptNewer, saved,
-              static_cast<long long>(saveTime.count() / 1000), stray.size(),
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(took).count()));
+  std::printf(
+      "%d kills of a %zu-word base survived (%d just after a save's rename); %zu saves completed; "
+      "a save takes %lld ms; %zu stray files; %lld s in all\n",
+      kKills, firstCount, keptNewer, saved, static_cast<long long>(saveTime.count() / 1000), stray.size(),
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(took).count()));
 }

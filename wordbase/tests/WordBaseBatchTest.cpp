@@ -125,10 +125,8 @@ TEST_F(WordBaseBatch, LoadGivesWhatAddingLineByLineGives) {
     bool sorted;
     bool onlyCrLf;
   } cases[] = {
-      {"small, shuffled, mixed line ends", 300, false, false},
-      {"small, as written", 300, true, true},
-      {"large, shuffled, mixed line ends", 40000, false, false},
-      {"large, as written", 40000, true, true},
+      {"small, shuffled, mixed line ends", 300, false, false},    {"small, as written", 300, true, true},
+      {"large, shuffled, mixed line ends", 40000, false, false},  {"large, as written", 40000, true, true},
       {"large, as written, mixed line ends", 40000, true, false},
   };
   WordMaker maker(2024);

@@ -105,7 +105,12 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
     std::size_t countAfter;  // the file's words are merged in before the write fails
   };
   const Case cases[] = {
-      {"read-only file", [] { writeFile("bd.txt", "x\r\n"); ::chmod("bd.txt", 0444); }, EACCES, 2},
+      {"read-only file",
+       [] {
+         writeFile("bd.txt", "x\r\n");
+         ::chmod("bd.txt", 0444);
+       },
+       EACCES, 2},
       {"folder in its place", [] { ::mkdir("bd.txt", 0755); }, EISDIR, 1},
   };
   for (const auto& c : cases) {
