@@ -391,8 +391,20 @@ void TForm1::fitToControls() {
       for (QWidget* w : children)
         if (!w->isWindow()) w->move(w->pos() - shift);
     setFixedSize(covered.size());
+    keepOnScreen();
   }
   m_fitting = false;
+}
+
+void TForm1::keepOnScreen() {
+  // A window that grows to the right must not run off the screen's edge:
+  // it moves left as far as it grew past it.
+  const QScreen* screen = this->screen();
+  if (!isVisible() || !screen) return;
+  const QRect room = screen->availableGeometry();
+  const QRect frame = frameGeometry();
+  const int overrun = frame.right() - room.right();
+  if (overrun > 0) move(std::max(room.left(), frame.left() - overrun), frame.top());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

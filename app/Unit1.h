@@ -134,6 +134,8 @@ class TForm1 : public QWidget {
   void setCaption(QLabel* label, const std::string& cp1251Text);
   /// The window takes exactly the rectangle of its visible controls.
   void fitToControls();
+  /// Moves a window that has grown past the screen's right edge back onto it.
+  void keepOnScreen();
   /// The widest a suggestion slot may be before its word is cut.
   int slotRoom(const QLabel* label) const;
   static constexpr int kSlotGap = 4;

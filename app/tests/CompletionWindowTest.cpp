@@ -167,8 +167,9 @@ TEST_F(SlotLayout, AWordWiderThanTheScreenIsCutWithAnEllipsisAndKeptWhole) {
   showInSlot4(QStringLiteral("вя") + word);
   QLabel* four = slot(4);
   ASSERT_EQ(four->text().size(), word.size() + 2);  // the label holds it all
-  const int screen = form->screen()->availableGeometry().width();
-  EXPECT_LE(form->frameGeometry().width(), screen);
+  const QRect screen = form->screen()->availableGeometry();
+  EXPECT_LE(form->frameGeometry().width(), screen.width());
+  EXPECT_TRUE(screen.contains(form->frameGeometry())) << "the window ran off the screen";
   EXPECT_GT(form->width(), form->Memo1->width());  // it did grow, up to the screen
   const QString shown = elided(four);
   ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << utf8(shown.right(5));
