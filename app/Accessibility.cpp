@@ -166,7 +166,7 @@ void markSuggestionSlot(QLabel* label, int number) {
   forgetInterface(label);
 }
 
-void announceCaptionChange(QLabel* label, const QString&) {
+void announceCaptionChange(QLabel* label) {
   if (!label->accessibleName().isEmpty()) return;
   QAccessibleEvent event(label, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&event);

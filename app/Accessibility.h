@@ -43,7 +43,7 @@ void hideFromAssistiveTechnology(QWidget* widget);
 void markSuggestionSlot(QLabel* label, int number);
 
 /// Tells assistive technology that a label's text, which is its name, changed.
-void announceCaptionChange(QLabel* label, const QString& text);
+void announceCaptionChange(QLabel* label);
 
 /// Offers a control's click as its accessible action (a link or a picture
 /// that otherwise reacts only to the mouse). A label so marked is a link.

@@ -360,11 +360,11 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   if (label->text() == text) return;
   label->setText(text);
   label->adjustSize();
-  if (label->property("mirtalSuggestionSlot").isValid()) {
+  if (qobject_cast<SlotLabel*>(label)) {
     const int room = slotRoom(label);
     if (label->width() > room) label->resize(room, label->height());
   }
-  announceCaptionChange(label, text);
+  announceCaptionChange(label);
 }
 
 int TForm1::slotRoom(const QLabel* label) const {

@@ -172,21 +172,17 @@ void XInput::fakeKey(unsigned keycode, bool down) {
   XTestFakeKeyEvent(m_dpy, keycode, down ? True : False, CurrentTime);
 }
 
-void XInput::press(KeySym sym) {
+void XInput::fakeKeySym(KeySym sym, bool down) {
   unsigned code = 0;
   bool shifted = false;
   if (!keyFor(sym, code, shifted)) throw std::runtime_error("no key for keysym " + std::to_string(sym));
-  fakeKey(code, true);
+  fakeKey(code, down);
   sync();
 }
 
-void XInput::release(KeySym sym) {
-  unsigned code = 0;
-  bool shifted = false;
-  if (!keyFor(sym, code, shifted)) throw std::runtime_error("no key for keysym " + std::to_string(sym));
-  fakeKey(code, false);
-  sync();
-}
+void XInput::press(KeySym sym) { fakeKeySym(sym, true); }
+
+void XInput::release(KeySym sym) { fakeKeySym(sym, false); }
 
 void XInput::key(KeySym sym) {
   press(sym);

@@ -78,6 +78,7 @@ class XInput {
   /// The key that produces `sym` and whether Shift is needed for it.
   bool keyFor(KeySym sym, unsigned& keycode, bool& shifted);
   void fakeKey(unsigned keycode, bool down);
+  void fakeKeySym(KeySym sym, bool down);
 
   _XDisplay* m_dpy = nullptr;
 };
