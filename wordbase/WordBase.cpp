@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileError.h"
+#include "wordbase/SystemError.h"
 
 // The base is three arrays.
 //
@@ -429,7 +429,7 @@ void WordBase::save(const std::filesystem::path& file) {
   FileIdentity now;
   if (identityOf(full, now) && !(m_synced && m_synced->path == full && m_synced->identity == now)) {
     std::error_code ec;
-    if (std::filesystem::is_directory(full, ec)) throw FileError(FileError::Kind::Create, full, EISDIR);
+    if (std::filesystem::is_directory(full, ec)) throw FileError(FileError::Kind::Create, full, errorIsFolder());
     // Another copy of the program, or the user, changed the file: keep its words.
     const std::string bytes = readWholeFile(full);
     addMany(std::span<const std::string_view>(SplitBdLines(bytes)));
