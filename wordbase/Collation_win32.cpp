@@ -6,11 +6,15 @@
 
 #include "wordbase/Collation.h"
 #include "wordbase/Cp1251.h"
+#include "wordbase/PlainOrder.h"
 
 namespace mirtal {
 
 struct Collation::Impl {
   std::wstring locale;  // a locale name as the system spells it; empty: the neutral one
+  // A call into the system costs a microsecond or two; reading a million
+  // words makes a million comparisons.
+  PlainOrder plain;
 };
 
 namespace {
@@ -68,6 +72,21 @@ constexpr DWORD kFlags = NORM_IGNORECASE;
 
 }  // namespace
 
+namespace {
+
+int systemCompare(const std::wstring& locale, std::string_view a, std::string_view b) {
+  // The empty text sorts before every other, even one the system would weigh
+  // as nothing at all, as its empty key does.
+  if (a.empty() || b.empty()) return a.empty() ? (b.empty() ? 0 : -1) : 1;
+  const Utf16Text ua(a), ub(b);
+  const int result =
+      ::CompareStringEx(locale.c_str(), kFlags, ua.units(), ua.length(), ub.units(), ub.length(), nullptr, nullptr, 0);
+  if (result == 0) throw std::runtime_error("Cannot compare two texts");
+  return result - CSTR_EQUAL;
+}
+
+}  // namespace
+
 Collation::Collation(const std::string& locale) : m_impl(std::make_unique<Impl>()) {
   if (locale.empty()) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
@@ -79,6 +98,8 @@ Collation::Collation(const std::string& locale) : m_impl(std::make_unique<Impl>(
     if (!m_impl->locale.empty() && !::IsValidLocaleName(m_impl->locale.c_str()))
       throw std::runtime_error("Cannot open the collation for " + locale);
   }
+  const std::wstring& name = m_impl->locale;
+  m_impl->plain = PlainOrder([&name](std::string_view a, std::string_view b) { return systemCompare(name, a, b); });
 }
 
 Collation::~Collation() = default;
@@ -109,14 +130,8 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
 }
 
 int Collation::compare(std::string_view a, std::string_view b) const {
-  // The empty text sorts before every other, even one the system would weigh
-  // as nothing at all, as its empty key does.
-  if (a.empty() || b.empty()) return a.empty() ? (b.empty() ? 0 : -1) : 1;
-  const Utf16Text ua(a), ub(b);
-  const int result = ::CompareStringEx(m_impl->locale.c_str(), kFlags, ua.units(), ua.length(), ub.units(), ub.length(),
-                                       nullptr, nullptr, 0);
-  if (result == 0) throw std::runtime_error("Cannot compare two texts");
-  return result - CSTR_EQUAL;
+  const int quick = m_impl->plain.compare(a, b);
+  return quick != PlainOrder::kUndecided ? quick : systemCompare(m_impl->locale, a, b);
 }
 
 }  // namespace mirtal
