@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -78,15 +79,26 @@ std::string readWholeFile(const std::filesystem::path& file, FileIdentity* ident
   // A device (CON, NUL, a port) has no end to read to; only files on a disk
   // hold words.
   if (::GetFileType(h.get()) != FILE_TYPE_DISK) fail(errorNotPlainFile());
-  std::string bytes;
+  // Read straight into the text, in as few calls as the file allows: a
+  // million words are 11 MB.
   const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-  std::vector<char> buffer(1 << 16);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(h.get(), bytes.data() + done, chunk, &got, nullptr)) fail(lastSystemError());
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  // A file that grew since it was measured is read to its end.
+  std::vector<char> more(1 << 16);
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(h.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) fail(lastSystemError());
+    if (!::ReadFile(h.get(), more.data(), static_cast<DWORD>(more.size()), &got, nullptr)) fail(lastSystemError());
     if (got == 0) break;
-    bytes.append(buffer.data(), got);
+    bytes.append(more.data(), got);
   }
   if (identity) *identity = identityFrom(info);
   return bytes;

@@ -111,6 +111,7 @@ class WordBase {
 
   bool ascending(std::span<const std::string_view> words) const;
   std::vector<std::string_view> sortedUnique(std::vector<std::string_view> words) const;
+  std::vector<std::string_view> sortedByKeys(std::vector<std::string_view> words) const;
   std::vector<std::uint32_t> dropPresent(std::vector<std::string_view>& sorted) const;
   std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places);
 
