@@ -118,7 +118,8 @@ TEST(PlainOrder, AContractionLeavesItsLetterToTheCollation) {
     for (std::size_t n = random() % 5; n > 0; --n) a.push_back(alphabet[random() % alphabet.size()]);
     for (std::size_t n = random() % 5; n > 0; --n) b.push_back(alphabet[random() % alphabet.size()]);
     const int quick = plain.compare(a, b);
-    if (quick != PlainOrder::kUndecided) ASSERT_EQ(sign(quick), sign(withContraction(a, b))) << a << " | " << b;
+    if (quick == PlainOrder::kUndecided) continue;
+    ASSERT_EQ(sign(quick), sign(withContraction(a, b))) << a << " | " << b;
   }
 }
 
