@@ -36,16 +36,16 @@ bool isPosixLocale(const std::string& name) {
 }  // namespace
 
 Collation::Collation(const std::string& locale) {
-  m_locale = locale.empty() ? std::string(uloc_getDefault()) : locale;
-  if (isPosixLocale(m_locale)) m_locale = "root";
+  std::string name = locale.empty() ? std::string(uloc_getDefault()) : locale;
+  if (isPosixLocale(name)) name = "root";
   UErrorCode status = U_ZERO_ERROR;
-  m_coll.reset(ucol_open(m_locale.c_str(), &status));
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for " + m_locale);
+  m_coll.reset(ucol_open(name.c_str(), &status));
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for " + name);
   // Secondary strength: case (a tertiary difference) is ignored, letters and
   // their accents are not. Punctuation stays significant (non-ignorable).
   ucol_setStrength(m_coll.get(), UCOL_SECONDARY);
   ucol_setAttribute(m_coll.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot set up the collation for " + m_locale);
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot set up the collation for " + name);
 }
 
 Collation::~Collation() = default;

@@ -35,7 +35,6 @@ class Collation {
     void operator()(UCollator* c) const;
   };
   std::unique_ptr<UCollator, Closer> m_coll;
-  std::string m_locale;
 };
 
 }  // namespace mirtal

@@ -148,7 +148,6 @@ TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
   ::chmod("bd.txt", 0444);
   open();
   form->WordBase->add(w("новое"));
-  QTimer::singleShot(0, [] {});
   std::string report;
   QTimer::singleShot(50, [&] { report = takeErrorReport(); });
   EXPECT_FALSE(close());
