@@ -21,7 +21,6 @@
 #include <thread>
 
 #include "XDisplay.h"
-#include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 

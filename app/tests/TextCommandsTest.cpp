@@ -11,7 +11,6 @@
 #include "app/BannerImage.h"
 
 #include "WindowTest.h"
-#include "app/Launcher.h"
 #include "app/MemoBox.h"
 #include "tests/LocalHttpServer.h"
 #include "tests/TestText.h"
@@ -45,24 +44,6 @@ class TextCommands : public WindowTest {
         [&] { click("Button1"); });
     return offered;
   }
-  std::string path(const char* file) const { return (dir.path() / file).string(); }
-};
-
-struct Opened {
-  std::vector<QString> addresses;
-  std::vector<std::pair<QString, QStringList>> programs;
-};
-
-class RecordingLauncher : public mirtal::Launcher {
- public:
-  explicit RecordingLauncher(Opened& opened) : m_opened(opened) {}
-  void openAddress(const QString& address) override { m_opened.addresses.push_back(address); }
-  void startProgram(const QString& program, const QStringList& args) override {
-    m_opened.programs.emplace_back(program, args);
-  }
-
- private:
-  Opened& m_opened;
 };
 
 }  // namespace
@@ -120,7 +101,7 @@ TEST_F(TextCommands, TheFirstSaveWaitsForTheUpdateCheck) {
   LocalHttpServer server;
   server.on("/", HttpAnswer::canned(200));
   server.on("/new/soft/kelvra/1.3.txt", HttpAnswer::canned(200));
-  SiteSettings settings = testSettings();
+  SiteSettings settings = quietSiteSettings();
   settings.siteAddress = server.address();
   open(std::nullopt, settings);
   QElapsedTimer clock;
@@ -189,9 +170,8 @@ TEST_F(TextCommands, ClearKeepsTheCurrentWordAndSlotsUntilTheNextEdit) {
 }
 
 TEST_F(TextCommands, SiteLinkAndNoticeOpenTheSiteInTheDefaultBrowser) {
-  Opened opened;
   open();
-  form->setLauncher(std::make_unique<RecordingLauncher>(opened));
+  recordLaunches();
   QTest::mouseClick(form->Label4, Qt::LeftButton);
   EXPECT_EQ(opened.addresses, std::vector<QString>{QStringLiteral("http://127.0.0.1:9")});
   form->Label2->show();
@@ -225,11 +205,10 @@ TEST_F(TextCommands, BannerStartsTheFirstBrowserThatExists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Opened opened;
-    SiteSettings settings = testSettings();
+    SiteSettings settings = quietSiteSettings();
     settings.bannerBrowserPaths = c.paths;
     open(std::nullopt, settings);
-    form->setLauncher(std::make_unique<RecordingLauncher>(opened));
+    recordLaunches();
     EXPECT_EQ(form->Image1->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(form->Image1, Qt::LeftButton);
     if (c.started.empty()) {

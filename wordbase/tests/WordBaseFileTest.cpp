@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "tests/FileErrorCheck.h"
-#include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/FileError.h"
