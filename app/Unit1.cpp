@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -90,6 +91,9 @@ constexpr LetterKey kLetterKeys[] = {
     {'8', &TForm1::Button9, "Button9"}, {'9', &TForm1::Button12, "Button12"},
 };
 
+// The word base, in the current folder.
+constexpr char kWordBaseFile[] = "bd.txt";
+
 // The busy cursor over the whole program while the window cannot answer.
 class BusyCursor {
  public:
@@ -124,7 +128,6 @@ void TForm1::buildControls() {
     l->setTextFormat(Qt::PlainText);
     l->move(x, y);
     l->adjustSize();
-    l->installEventFilter(this);
     return l;
   };
   auto button = [this](const char* name, int x, int y, int w, int h, const QString& text) {
@@ -132,7 +135,6 @@ void TForm1::buildControls() {
     b->setObjectName(QLatin1String(name));
     b->setGeometry(x, y, w, h);
     b->setAutoDefault(false);
-    b->installEventFilter(this);
     return b;
   };
 
@@ -161,7 +163,6 @@ void TForm1::buildControls() {
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->move(x, y);
-    l->installEventFilter(this);
     return l;
   };
   Label3 = slot("Label3", 61, 22);
@@ -187,7 +188,6 @@ void TForm1::buildControls() {
   Memo1 = new MemoBox(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(1, 128, 593, 303);
-  Memo1->installEventFilter(this);
 
   Button1 = button("Button1", 0, 437, 123, 25, ru("Сохранить текст"));
   Button2 = button("Button2", 129, 437, 193, 25, ru("Запомнить новые слова из текста"));
@@ -229,10 +229,7 @@ void TForm1::buildControls() {
   // The order in which the panel is hidden and shown.
   m_t9Panel = {Button4,  Button5,  Button6,  Button14, Button15, Button7, Button8, Button9,
                Button10, Button11, Button12, Button13, Edit4,    Label6,  ListBox1};
-  for (QWidget* w : m_t9Panel) {
-    w->installEventFilter(this);
-    w->hide();
-  }
+  for (QWidget* w : m_t9Panel) w->hide();
 
   // Hidden holders of state.
   Label8 = label("Label8", 0, 0, {});
@@ -279,8 +276,6 @@ void TForm1::buildControls() {
                                  Button6, Button9,  Button12, Button5,  Button8,  Button11,  Button4,
                                  Button7, Button10, Button13, ListBox1, Button17, CheckBox1, CheckBox2};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
-  for (QWidget* w : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(Image1)})
-    w->installEventFilter(this);
   // The first control in tab order that takes the focus has it at start.
   Button2->setFocus();
 }
@@ -407,6 +402,13 @@ void TForm1::keepOnScreen() {
   if (overrun > 0) move(std::max(room.left(), frame.left() - overrun), frame.top());
 }
 
+void TForm1::childEvent(QChildEvent* event) {
+  // Every control is watched from the moment it joins the window, so that a
+  // new one is fitted, and its events reach the handlers, without a word more.
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+  QWidget::childEvent(event);
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   siteLinkEvent(watched, event);
   if (candidateListEvent(watched, event)) return true;
@@ -445,7 +447,9 @@ void TForm1::refitOnControlChange(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this) fitToControls();
+      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this &&
+          !static_cast<QWidget*>(watched)->isWindow())
+        fitToControls();
       break;
     default:
       break;
@@ -504,9 +508,9 @@ void TForm1::FormCreate() {
     report(e);
   }
   std::error_code ec;
-  if (std::filesystem::is_regular_file("bd.txt", ec)) {
+  if (std::filesystem::is_regular_file(kWordBaseFile, ec)) {
     try {
-      WordBase->load("bd.txt");
+      WordBase->load(kWordBaseFile);
       setCaption(Label1, WordCountText(*WordBase));
     } catch (const std::exception& e) {
       report(e);
@@ -519,7 +523,7 @@ void TForm1::Timer2Timer() {
   Timer2->stop();
 }
 
-void TForm1::FormClose() { WordBase->save("bd.txt"); }
+void TForm1::FormClose() { WordBase->save(kWordBaseFile); }
 
 void TForm1::Memo1Change() { Label8->setText(toQ(CurrentWordOf(Memo1->lastLine()))); }
 
@@ -578,7 +582,7 @@ void TForm1::Button2Click() {
   runPendingUpdateCheck();
   m_unsavedWords += LearnWords(*WordBase, Memo1->wholeText());
   setCaption(Label1, WordCountText(*WordBase));
-  WordBase->save("bd.txt");
+  WordBase->save(kWordBaseFile);
   m_unsavedWords = 0;
 }
 

@@ -72,6 +72,7 @@ class TForm1 : public QWidget {
   void ClearSuggestionSlots();
 
  protected:
+  void childEvent(QChildEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
