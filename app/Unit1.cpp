@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
@@ -89,6 +90,13 @@ constexpr LetterKey kLetterKeys[] = {
     {'5', &TForm1::Button8, "Button8"}, {'6', &TForm1::Button11, "Button11"}, {'7', &TForm1::Button6, "Button6"},
     {'8', &TForm1::Button9, "Button9"}, {'9', &TForm1::Button12, "Button12"},
 };
+
+// What the error report says: the error's own text, which is the program's
+// Russian; running out of memory has only the library's English words.
+QString errorText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return ru("Недостаточно памяти, действие не выполнено.");
+  return QString::fromUtf8(e.what());
+}
 
 // The busy cursor over the whole program while the window cannot answer.
 class BusyCursor {
@@ -320,7 +328,7 @@ void TForm1::guarded(Handler&& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    showError(QString::fromUtf8(e.what()));
+    showError(errorText(e));
   }
 }
 
@@ -338,11 +346,20 @@ void TForm1::showError(const QString& text) { errorReport(text)->show(); }
 
 void TForm1::showCloseError(const QString& text) {
   QMessageBox* box = errorReport(text);
-  box->setInformativeText(
-      m_unsavedWords == 0
-          ? ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.")
-          : ru("Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: %1.")
-                .arg(m_unsavedWords));
+  // Closing never saves the text either: when there is some, it goes too.
+  const bool hasText = !Memo1->document()->isEmpty();
+  QString lost;
+  if (m_unsavedWords == 0 && !hasText)
+    lost = ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.");
+  else if (m_unsavedWords == 0)
+    lost =
+        ru("Новых слов в этом сеансе не выучено, но если закрыть окно, будет потерян текст в окне: при "
+           "закрытии он не сохраняется.");
+  else
+    lost =
+        ru("Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: %1.").arg(m_unsavedWords);
+  if (m_unsavedWords != 0 && hasText) lost += ru(" Текст в окне тоже будет потерян: при закрытии он не сохраняется.");
+  box->setInformativeText(lost);
   // Keeping the window open loses nothing, so it is what Enter and Escape do.
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
@@ -477,7 +494,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // The words could not be kept: the window stays open and the user may
     // try again, or let them go.
     event->ignore();
-    showCloseError(QString::fromUtf8(e.what()));
+    showCloseError(errorText(e));
   }
 }
 
@@ -494,7 +511,7 @@ void TForm1::FormCreate() {
   WordBase = std::make_unique<mirtal::WordBase>();
   // A failed step is reported once the window is up; the others still run.
   auto report = [this](const std::exception& e) {
-    QTimer::singleShot(0, this, [this, text = QString::fromUtf8(e.what())] { showError(text); });
+    QTimer::singleShot(0, this, [this, text = errorText(e)] { showError(text); });
   };
   try {
     const std::string about = cp1251::fromUtf16(u"Mirtal програма для тех кто медленно печатает, адресс сайта ") +

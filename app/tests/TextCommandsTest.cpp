@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <cerrno>
+#include <cstring>
 #include "app/BannerImage.h"
 
 #include "WindowTest.h"
@@ -112,7 +114,9 @@ TEST_F(TextCommands, AFileThatCannotBeCreatedIsReportedAndNothingChanges) {
   form->Memo1->setPlainText(QStringLiteral("text"));
   save(path("missing-folder/x"));
   const std::string report = takeErrorReport();
-  EXPECT_EQ(report, "Cannot create file \"" + path("missing-folder/x.txt") + "\". No such file or directory");
+  // The program's own words are Russian; the reason is the system's, in the
+  // language of the user's locale (English under the tests' C locale).
+  EXPECT_EQ(report, "Не удаётся создать файл \"" + path("missing-folder/x.txt") + "\". " + std::strerror(ENOENT));
   EXPECT_EQ(memoText(), "text");
 }
 
