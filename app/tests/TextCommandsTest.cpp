@@ -192,6 +192,29 @@ TEST_F(TextCommands, ClearKeepsTheCurrentWordAndSlotsUntilTheNextEdit) {
   EXPECT_EQ(slotTexts()[0], "дом");
 }
 
+TEST_F(TextCommands, UndoInTheTextBoxBringsTheClearedTextBack) {
+  open("дом\r\n");
+  form->Memo1->setFocus();
+  type("Кот и пёс\nдо");
+  // Tab, Tab and the space bar from the text box press "Очистить".
+  key(Qt::Key_Tab, Qt::NoModifier, QApplication::focusWidget());
+  key(Qt::Key_Tab, Qt::NoModifier, QApplication::focusWidget());
+  ASSERT_EQ(QApplication::focusWidget(), form->Button3);
+  key(Qt::Key_Space, Qt::NoModifier, form->Button3, QStringLiteral(" "));
+  ASSERT_EQ(memoText(), "");
+  EXPECT_EQ(currentWord(), "до");
+  EXPECT_EQ(slotTexts()[0], "дом");
+
+  QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(form->Memo1->hasFocus());
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(memoText(), "Кот и пёс\nдо");
+  EXPECT_EQ(currentWord(), "до");
+  // A second undo goes on to the typing before the clear, as usual.
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(memoText(), "Кот и пёс\nдо");
+}
+
 TEST_F(TextCommands, SiteLinkAndNoticeOpenTheSiteInTheDefaultBrowser) {
   Opened opened;
   open();
