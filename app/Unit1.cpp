@@ -296,6 +296,10 @@ void TForm1::buildControls() {
 void TForm1::connectHandlers() {
   onSignal(Timer2, &QTimer::timeout, &TForm1::Timer2Timer);
   onSignal(Timer4, &QTimer::timeout, &TForm1::Timer4Timer);
+  // A chord the window sees is taken as it happens, so the next letter
+  // follows the completed word; Timer4 takes what it could not see whole.
+  connect(m_keys.get(), &AppKeyState::chordPressed, this,
+          [this](int slot) { guarded([this, slot] { AcceptSuggestion(slot, CurrentWord().size(), " "); }); });
   onSignal(Memo1, &QPlainTextEdit::textChanged, &TForm1::Memo1Change);
   onSignal(Button1, &QPushButton::clicked, &TForm1::Button1Click);
   onSignal(Button2, &QPushButton::clicked, &TForm1::Button2Click);
