@@ -250,11 +250,6 @@ void TForm1::buildControls() {
     holder->hide();
     hideFromAssistiveTechnology(holder);
   }
-  // A long word in slot 4 runs under the update notice: the notice stays
-  // on top, drawn whole and clickable over all its width.
-  Label2->setAutoFillBackground(true);
-  Label2->raise();
-  Label4->raise();
 
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -381,22 +376,32 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   if (label->text() == text) return;
   label->setText(text);
   label->adjustSize();
-  if (qobject_cast<SlotLabel*>(label)) {
-    const int room = slotRoom(label);
-    if (label->width() > room) label->resize(room, label->height());
-  }
+  if (qobject_cast<SlotLabel*>(label)) cutSlot(label);
   announceCaptionChange(label);
 }
 
 int TForm1::slotRoom(const QLabel* label) const {
-  // Slots 1 to 3 end where the captions of 4 to 6 begin. Slots 4 to 6 are
-  // shown whole, the window growing with them, up to the screen's width: a
+  // A slot ends before the first visible control to its right in its rows:
+  // slots 1 to 3 at the captions of 4 to 6, slots 4 to 6 at the T9 panel or
+  // the update notice while they are shown. With nothing there a slot is
+  // shown whole, the window growing with it, up to the screen's width: a
   // word of a megabyte must not make the window millions of pixels wide.
-  if (label->x() < Label17->x()) return Label17->x() - kSlotGap - label->x();
   const QScreen* screen = this->screen();
   const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
   const int frame = frameGeometry().width() - width();
-  return std::max(0, screenWidth - frame - label->x());
+  int end = screenWidth - frame;
+  const int top = label->y(), bottom = label->y() + label->height();
+  for (const QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w == label || w->isHidden() || w->isWindow() || w->x() <= label->x()) continue;
+    if (w->y() < bottom && top < w->y() + w->height()) end = std::min(end, w->x() - kSlotGap);
+  }
+  return std::max(0, end - label->x());
+}
+
+void TForm1::cutSlot(QLabel* slot) {
+  const QSize whole = slot->sizeHint();
+  const QSize cut(std::min(whole.width(), slotRoom(slot)), whole.height());
+  if (slot->size() != cut) slot->resize(cut);
 }
 
 void TForm1::fitToControls() {
@@ -466,7 +471,12 @@ void TForm1::refitOnControlChange(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this) fitToControls();
+      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this) {
+        // Another control coming or going beside a slot changes its room.
+        if (isVisible() && !m_fitting && !qobject_cast<SlotLabel*>(watched))
+          for (QLabel* slot : SuggestionSlots()) cutSlot(slot);
+        fitToControls();
+      }
       break;
     default:
       break;
