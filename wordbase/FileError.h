@@ -1,6 +1,6 @@
 #pragma once
-// File errors of the core: the message names the full path in quotes and the
-// system's reason, in the words of the toolkit's standard report.
+// File errors of the core: the message, in Russian as the rest of the
+// program, names the full path in quotes and gives the system's reason.
 
 #include <filesystem>
 #include <stdexcept>
@@ -11,8 +11,9 @@ namespace mirtal {
 class FileError : public std::runtime_error {
  public:
   enum class Kind { Open, Create };
-  /// Builds "Cannot open file "<full path>". <reason>" (or "Cannot create file ...").
-  /// The message is UTF-8: paths and the system's reasons are not code-page text.
+  /// Builds "Не удаётся открыть файл "<full path>". <reason>" (or "Не удаётся
+  /// создать файл ..."), the reason from systemReason(). The message is UTF-8:
+  /// paths and the system's reasons are not code-page text.
   FileError(Kind kind, const std::filesystem::path& path, int errorNumber);
 
   Kind kind() const { return m_kind; }
@@ -22,6 +23,10 @@ class FileError : public std::runtime_error {
   Kind m_kind;
   int m_errno;
 };
+
+/// The system's own words for an error number, in the user's language where
+/// the system has them. Every message of the core takes its reason from here.
+std::string systemReason(int errorNumber);
 
 /// The absolute form of a path, for messages; the path itself when that fails.
 std::filesystem::path fullPath(const std::filesystem::path& path);

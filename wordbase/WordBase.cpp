@@ -247,7 +247,8 @@ WordBase::WordBase(const std::string& locale) : m_collation(locale), m_arena(std
 WordBase::~WordBase() = default;
 
 WordBase::Entry WordBase::store(std::string_view word) {
-  if (word.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word too long");
+  if (word.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("Слово слишком длинное для базы слов.");
   return Entry{m_arena->put(word), static_cast<std::uint32_t>(word.size())};
 }
 
@@ -346,7 +347,7 @@ std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const st
   if (fresh.empty()) return 0;
   const std::size_t oldCount = m_entries.size();
   if (oldCount + fresh.size() > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("word base too large");
+    throw std::length_error("В базе слов слишком много слов.");
 
   std::vector<Entry> merged;
   merged.reserve(oldCount + fresh.size());
@@ -405,14 +406,16 @@ void WordBase::load(const std::filesystem::path& file) {
   FileIdentity identity;
   const std::string bytes = readWholeFile(file, &identity);
   const std::vector<std::string_view> lines = sortedUnique(SplitBdLines(bytes));
-  if (lines.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word base too large");
+  if (lines.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("В базе слов слишком много слов.");
   // Built aside, so that a failure leaves the base as it was; the words go
   // into the arena in base order, which later passes over it read in turn.
   auto arena = std::make_unique<Arena>();
   std::vector<Entry> entries;
   entries.reserve(lines.size());
   for (const std::string_view line : lines) {
-    if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word too long");
+    if (line.size() > std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("Слово слишком длинное для базы слов.");
     entries.push_back(Entry{arena->put(line), static_cast<std::uint32_t>(line.size())});
   }
   m_arena = std::move(arena);

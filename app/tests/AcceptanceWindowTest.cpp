@@ -16,14 +16,16 @@ namespace {
 
 class Acceptance : public WindowTest {
  protected:
-  // Holds Ctrl and the digits down across one tick of Timer4, then lets go.
+  // Holds Ctrl and the digits down until they act, or across one tick of
+  // Timer4 when they do not, then lets go.
   void ctrlDigits(std::initializer_list<int> digits, QWidget* target = nullptr, int holdMs = 650,
                   Qt::KeyboardModifiers extra = Qt::NoModifier) {
+    const QString before = form->Memo1->toPlainText();
     press(Qt::Key_Control, Qt::ControlModifier, target);
     for (int d : digits) press(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier | extra, target);
-    // Let go right after the first tick that changes the text, so that a
-    // second tick cannot fall into the hold; wait the whole hold otherwise.
-    const QString before = form->Memo1->toPlainText();
+    // Let go as soon as the text has changed (at once, as the window sees
+    // the chord), so that a tick cannot fall into the hold; wait the whole
+    // hold otherwise.
     if (holdMs > 650)
       QTest::qWait(holdMs);
     else
@@ -213,6 +215,58 @@ TEST_F(Acceptance, AChordIsTakenWhereverItFallsInTheTimersCycle) {
     waitTicks(2);  // taken at the next tick, and only once
     EXPECT_EQ(memoText(), "дорога ");
   }
+}
+
+TEST_F(Acceptance, AChordIsTakenAtOnceBeforeTheNextLetter) {
+  // A slow typist's chord and, 30 ms after it, the next letter: the word is
+  // completed first, wherever the chord falls in the timer's cycle, and the
+  // ticks after it do not take the same press again.
+  struct Case {
+    const char* name;
+    int phaseMs;  // after a tick, when Ctrl goes down
+  } cases[] = {
+      {"right after a tick", 0},
+      {"100 ms in", 100},
+      {"mid cycle", 250},
+      {"just before a tick", 400},
+  };
+  open("дом\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOver("до");
+    QTest::qWait(c.phaseMs);
+    ctrlDown();
+    sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    ctrlUp();
+    QTest::qWait(30);
+    type("а");
+    EXPECT_EQ(memoText(), "дом а");
+    waitTicks(2);
+    EXPECT_EQ(memoText(), "дом а");
+  }
+}
+
+TEST_F(Acceptance, AChordTakenAtOnceAndHeldRepeatsAtTheTicksOnly) {
+  // The press is taken once, when it goes down; the tick after it passes it
+  // by, and each further tick of the hold repeats it with a space, as when
+  // it was taken at a tick. A key repeat from the keyboard adds nothing.
+  open("дорога\r\n");
+  startOver("до");
+  ctrlDown();
+  sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+  EXPECT_EQ(memoText(), "дорога ");
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"), true);
+  QApplication::sendEvent(form->Memo1, &repeat);
+  EXPECT_EQ(memoText(), "дорога ");
+  waitTicks(1);
+  EXPECT_EQ(memoText(), "дорога ");
+  waitTicks(1);
+  EXPECT_EQ(memoText(), "дорога  ");
+  sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+  ctrlUp();
+  waitTicks(2);
+  EXPECT_EQ(memoText(), "дорога  ");
 }
 
 TEST_F(Acceptance, AChordIsTakenWhenTheWindowLosesTheKeyboardBeforeTheTick) {

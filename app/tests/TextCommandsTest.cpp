@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <cerrno>
+#include <cstring>
 #include "app/BannerImage.h"
 
 #include "WindowTest.h"
@@ -93,7 +95,9 @@ TEST_F(TextCommands, AFileThatCannotBeCreatedIsReportedAndNothingChanges) {
   form->Memo1->setPlainText(QStringLiteral("text"));
   save(path("missing-folder/x"));
   const std::string report = takeErrorReport();
-  EXPECT_EQ(report, "Cannot create file \"" + path("missing-folder/x.txt") + "\". No such file or directory");
+  // The program's own words are Russian; the reason is the system's, in the
+  // language of the user's locale (English under the tests' C locale).
+  EXPECT_EQ(report, "Не удаётся создать файл \"" + path("missing-folder/x.txt") + "\". " + std::strerror(ENOENT));
   EXPECT_EQ(memoText(), "text");
 }
 
@@ -167,6 +171,29 @@ TEST_F(TextCommands, ClearKeepsTheCurrentWordAndSlotsUntilTheNextEdit) {
   type("д");
   EXPECT_EQ(currentWord(), "д");
   EXPECT_EQ(slotTexts()[0], "дом");
+}
+
+TEST_F(TextCommands, UndoInTheTextBoxBringsTheClearedTextBack) {
+  open("дом\r\n");
+  form->Memo1->setFocus();
+  type("Кот и пёс\nдо");
+  // Tab, Tab and the space bar from the text box press "Очистить".
+  key(Qt::Key_Tab, Qt::NoModifier, QApplication::focusWidget());
+  key(Qt::Key_Tab, Qt::NoModifier, QApplication::focusWidget());
+  ASSERT_EQ(QApplication::focusWidget(), form->Button3);
+  key(Qt::Key_Space, Qt::NoModifier, form->Button3, QStringLiteral(" "));
+  ASSERT_EQ(memoText(), "");
+  EXPECT_EQ(currentWord(), "до");
+  EXPECT_EQ(slotTexts()[0], "дом");
+
+  QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(form->Memo1->hasFocus());
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(memoText(), "Кот и пёс\nдо");
+  EXPECT_EQ(currentWord(), "до");
+  // A second undo goes on to the typing before the clear, as usual.
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(memoText(), "Кот и пёс\nдо");
 }
 
 TEST_F(TextCommands, SiteLinkAndNoticeOpenTheSiteInTheDefaultBrowser) {

@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "tests/FileErrorCheck.h"
 #include "tests/TempDir.h"
@@ -125,6 +129,27 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
     EXPECT_EQ(fileBytes("bd.txt"), before);
     EXPECT_EQ(base.count(), c.countAfter);
   }
+}
+
+TEST_F(WordBaseFile, TheSystemsReasonIsInTheUsersLanguage) {
+  // A Russian locale built for this test alone, where the system can build one.
+  const std::filesystem::path built = dir.path() / "locales" / "ru_RU.UTF-8";
+  std::filesystem::create_directories(built.parent_path());
+  const std::string command = "localedef -i ru_RU -f UTF-8 '" + built.string() + "' >/dev/null 2>&1";
+  (void)std::system(command.c_str());  // warnings give a nonzero status with a usable locale
+  if (!std::filesystem::exists(built / "LC_MESSAGES")) GTEST_SKIP() << "no Russian locale can be built here";
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  ::setenv("LOCPATH", built.parent_path().c_str(), 1);
+  const bool russian = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+  const std::string english = "Is a directory";
+  const std::string reason = std::strerror(EISDIR);
+  const FileError error(FileError::Kind::Create, "bd.txt", EISDIR);
+  std::setlocale(LC_ALL, saved.c_str());
+  ::unsetenv("LOCPATH");
+  if (!russian) GTEST_SKIP() << "the Russian locale cannot be set";
+  if (reason == english) GTEST_SKIP() << "the system has no Russian words for its errors";
+  EXPECT_EQ(error.what(),
+            "Не удаётся создать файл \"" + std::filesystem::absolute("bd.txt").string() + "\". " + reason);
 }
 
 TEST_F(WordBaseFile, AFileThatCannotBeReadIsNeverWrittenOver) {
