@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include "WindowTest.h"
 #include "app/KeyState.h"
@@ -355,5 +356,56 @@ TEST(AppKeyStateScanCodes, DigitsAreKnownByTheirPhysicalKey) {
     SCOPED_TRACE(c.scanCode);
     const QKeyEvent event(QEvent::KeyPress, c.key, c.mods, c.scanCode, 0, 0);
     EXPECT_EQ(keys.virtualKeyOf(event), c.expected);
+  }
+}
+
+TEST(AppKeyStateChords, EachPressIsTakenOnceAtOnceOrAtAPoll) {
+  struct Step {
+    QEvent::Type type;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool autoRepeat = false;
+  };
+  const Step ctrlDown{QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier};
+  const Step ctrlUp{QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier};
+  const Step oneOverride{QEvent::ShortcutOverride, Qt::Key_1, Qt::ControlModifier};
+  const Step oneDown{QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier};
+  const Step oneRepeat{QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, true};
+  const Step oneUp{QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier};
+  const Step plainOneDown{QEvent::KeyPress, Qt::Key_1, Qt::NoModifier};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int atOnce;              // chords taken as they happened
+    std::vector<int> polls;  // 1 where a poll after the steps takes slot 1
+  } cases[] = {
+      // One press reaches the filter as an override and as a press.
+      {"a chord let go", {ctrlDown, oneOverride, oneDown, oneUp, ctrlUp}, 1, {0, 0}},
+      {"a chord held: the next poll passes it, later ones repeat it",
+       {ctrlDown, oneOverride, oneDown, oneRepeat},
+       1,
+       {0, 1, 1}},
+      // Ctrl went down while the digit was down: only a poll can take it.
+      {"the digit first, then Ctrl", {plainOneDown, ctrlDown, oneUp, ctrlUp}, 0, {1, 0}},
+      {"Ctrl let go before the digit", {ctrlDown, ctrlUp, plainOneDown}, 0, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirtal::AppKeyState keys(nullptr, QStringLiteral("offscreen"));
+    QSignalSpy taken(&keys, &mirtal::AppKeyState::chordPressed);
+    QObject receiver;
+    for (const Step& s : c.steps) {
+      QKeyEvent event(s.type, s.key, s.mods, s.key == Qt::Key_1 ? QStringLiteral("1") : QString(), s.autoRepeat);
+      QApplication::sendEvent(&receiver, &event);
+    }
+    EXPECT_EQ(taken.size(), c.atOnce);
+    for (const QList<QVariant>& signal : taken) EXPECT_EQ(signal.front().toInt(), 1);
+    std::vector<int> polls;
+    for (std::size_t i = 0; i < c.polls.size(); ++i) {
+      int slot1 = 0;
+      mirtal::PollCtrlDigits(keys, [&](int slot) { slot1 += slot == 1; });
+      polls.push_back(slot1);
+    }
+    EXPECT_EQ(polls, c.polls);
   }
 }
