@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QListView;
 class QString;
 
 namespace mirtal {
@@ -48,6 +49,13 @@ void announceCaptionChange(QLabel* label);
 /// Offers a control's click as its accessible action (a link or a picture
 /// that otherwise reacts only to the mouse). A label so marked is a link.
 void offerClickAction(QWidget* widget, std::function<void()> click);
+
+/// Makes the list answer a screen reader at once whatever its size. It
+/// reports its rows only as far as they have been on screen (a screen reader
+/// that counts a list's children otherwise asks for every one of hundreds of
+/// thousands, one by one), and the focus entering the list lands on its
+/// current item, so that the item is spoken.
+void makeCandidateListAccessible(QListView* view);
 
 /// What is said for the six slots after a key: their words in slot order;
 /// empty when every slot is empty.

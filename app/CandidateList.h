@@ -30,13 +30,6 @@ class CandidateModel : public QAbstractListModel {
   std::vector<std::string> m_items;
 };
 
-/// Makes the list answer a screen reader at once whatever its size. It
-/// reports its rows only as far as they have been on screen (a screen reader
-/// that counts a list's children otherwise asks for every one of hundreds of
-/// thousands, one by one), and the focus entering the list lands on its
-/// current item, so that the item is spoken.
-void makeCandidateListAccessible(QListView* view);
-
 /// Enter on the list selects the current item, as the first click of a
 /// double click does; true when the event is such a key and an item is now
 /// selected (the caller then takes it).

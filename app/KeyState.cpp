@@ -86,17 +86,24 @@ bool AppKeyState::query(int virtualKey) {
     m_askedDigitChord = false;
     return answer;
   }
-  const bool answer = k->down || k->pressedSince;
-  if (k != &m_space) m_askedDigitChord = k->chordSince || (k->down && m_control.down);
-  k->pressedSince = k->chordSince = false;
+  // The poll right after a chord taken at once would take the same press
+  // again whenever a tick fell into it, however short it was.
+  const bool answer = (k->down || k->pressedSince) && !k->pollPassesIt;
+  if (k != &m_space) m_askedDigitChord = answer && (k->chordSince || (k->down && m_control.down));
+  k->pressedSince = k->chordSince = k->pollPassesIt = false;
   return answer;
 }
 
 void AppKeyState::expireMemories() { m_space.pressedSince = false; }
 
-void AppKeyState::keyDown(int virtualKey) {
+void AppKeyState::keyDown(int virtualKey, bool autoRepeat) {
   Key* k = slotFor(virtualKey);
   if (!k) return;
+  // One press is seen several times (the override, the widget, its parents)
+  // and a held key repeats; a press taken at once must not come back as a
+  // memory for the poll.
+  if (k->takenAtOnce) return;
+  const bool wasDown = k->down;
   k->down = true;
   k->pressedSince = true;
   // Both keys down at one moment, in whichever order they went down.
@@ -104,12 +111,20 @@ void AppKeyState::keyDown(int virtualKey) {
     for (Key& d : m_digits)
       if (d.down) d.chordSince = true;
   } else if (k != &m_space && m_control.down) {
-    k->chordSince = true;
+    // A key's repeat is no new press (its first press may have gone to
+    // another program): the poll takes it while it is held.
+    if (wasDown || autoRepeat) {
+      k->chordSince = true;
+      return;
+    }
+    k->takenAtOnce = k->pollPassesIt = true;
+    k->pressedSince = k->chordSince = false;
+    emit chordPressed(static_cast<int>(k - m_digits.data()) + 1);
   }
 }
 
 void AppKeyState::keyUp(int virtualKey) {
-  if (Key* k = slotFor(virtualKey)) k->down = false;
+  if (Key* k = slotFor(virtualKey)) k->down = k->takenAtOnce = k->pollPassesIt = false;
 }
 
 bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
@@ -120,13 +135,14 @@ bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
       // parents); marking it down twice is harmless.
       auto* ke = static_cast<QKeyEvent*>(event);
       const int virtualKey = virtualKeyOf(*ke);
-      keyDown(virtualKey);
       // The modifiers a key comes with are the truth about Ctrl, also when
-      // its own press or release went to another program.
+      // its own press or release went to another program; so Ctrl first,
+      // then the key that came with it.
       if (ke->modifiers() & Qt::ControlModifier)
         keyDown(vk::Control);
       else if (virtualKey != vk::Control)
         m_control.down = false;
+      keyDown(virtualKey, ke->isAutoRepeat());
       break;
     }
     case QEvent::KeyRelease: {
@@ -138,7 +154,7 @@ bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
       // Releases while another program has the keyboard never reach us, so
       // every key counts as up; what was pressed before is still taken.
       m_space.down = m_control.down = false;
-      for (Key& d : m_digits) d.down = false;
+      for (Key& d : m_digits) d.down = d.takenAtOnce = d.pollPassesIt = false;
       break;
     default:
       break;

@@ -26,8 +26,9 @@ class AppKeyState : public QObject, public KeyStateSource {
   /// previous query. Ctrl answers for the digit asked just before it: when it
   /// is down now, or it was down at some moment while that digit was down
   /// since the digit's previous query. So a Ctrl+digit chord that really
-  /// happened is taken at the next poll, however short it was, and a Ctrl
-  /// pressed long before a lone digit never makes a chord with it.
+  /// happened and was not taken at once (chordPressed) is taken at the next
+  /// poll, however short it was, and a Ctrl pressed long before a lone digit
+  /// never makes a chord with it.
   bool query(int virtualKey) override;
 
   /// Forgets the space bar's "pressed since" memory at each poll, so a space
@@ -40,6 +41,13 @@ class AppKeyState : public QObject, public KeyStateSource {
   /// them; 0 for keys not watched (the numeric keypad's digits among them).
   int virtualKeyOf(const QKeyEvent& event) const;
 
+ signals:
+  /// A digit went down while Ctrl was down: a chord seen as it happened, to
+  /// be taken at once, before the next key. That press is then spent: the
+  /// next poll passes it by, and the polls after that repeat it while it is
+  /// still held, as they repeat a chord taken at a poll.
+  void chordPressed(int slot);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,10 +55,12 @@ class AppKeyState : public QObject, public KeyStateSource {
   struct Key {
     bool down = false;
     bool pressedSince = false;
-    bool chordSince = false;  // digits only: Ctrl was down with it since its previous query
+    bool chordSince = false;    // digits only: Ctrl was down with it since its previous query
+    bool takenAtOnce = false;   // digits only: this press was a chord taken as it went down
+    bool pollPassesIt = false;  // digits only: taken at once, and no poll has seen it since
   };
   Key* slotFor(int virtualKey);
-  void keyDown(int virtualKey);
+  void keyDown(int virtualKey, bool autoRepeat = false);
   void keyUp(int virtualKey);
 
   Key m_space, m_control;

@@ -69,7 +69,11 @@ void MemoBox::insertAtCaret(const std::string& cp1251Text) {
 
 void MemoBox::clearSilently() {
   const QSignalBlocker blocker(this);
-  clear();
+  // Removed as one edit that undo takes back; clear() would start a new
+  // document and drop the undo history with the text.
+  QTextCursor all(document());
+  all.select(QTextCursor::Document);
+  all.removeSelectedText();
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* event) {

@@ -19,7 +19,7 @@ class MemoBox : public QPlainTextEdit {
   /// Replaces the selection (or inserts at the caret) with text that the text
   /// box's undo cannot take back; the caret ends behind it.
   void insertAtCaret(const std::string& cp1251Text);
-  /// Empties the text without a change notification.
+  /// Empties the text without a change notification; undo brings it back.
   void clearSilently();
 
   /// A character outside the code page becomes '?'.

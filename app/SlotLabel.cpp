@@ -6,7 +6,7 @@
 namespace mirtal {
 
 QString SlotLabel::shownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+  return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
 }
 
 void SlotLabel::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // A suggestion slot: a label that holds its whole word and, when the word is
-// wider than the room it is given, draws it cut with an ellipsis.
+// wider than the room it is given, draws it with an ellipsis in the middle:
+// the start the user typed and the ending that tells words apart both show.
 
 #include <QLabel>
 

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
@@ -90,6 +92,16 @@ constexpr LetterKey kLetterKeys[] = {
     {'8', &TForm1::Button9, "Button9"}, {'9', &TForm1::Button12, "Button12"},
 };
 
+// The word base, in the current folder.
+constexpr char kWordBaseFile[] = "bd.txt";
+
+// What the error report says: the error's own text, which is the program's
+// Russian; running out of memory has only the library's English words.
+QString errorText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return ru("Недостаточно памяти, действие не выполнено.");
+  return QString::fromUtf8(e.what());
+}
+
 // The busy cursor over the whole program while the window cannot answer.
 class BusyCursor {
  public:
@@ -124,7 +136,6 @@ void TForm1::buildControls() {
     l->setTextFormat(Qt::PlainText);
     l->move(x, y);
     l->adjustSize();
-    l->installEventFilter(this);
     return l;
   };
   auto button = [this](const char* name, int x, int y, int w, int h, const QString& text) {
@@ -132,7 +143,6 @@ void TForm1::buildControls() {
     b->setObjectName(QLatin1String(name));
     b->setGeometry(x, y, w, h);
     b->setAutoDefault(false);
-    b->installEventFilter(this);
     return b;
   };
 
@@ -161,7 +171,6 @@ void TForm1::buildControls() {
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->move(x, y);
-    l->installEventFilter(this);
     return l;
   };
   Label3 = slot("Label3", 61, 22);
@@ -187,7 +196,6 @@ void TForm1::buildControls() {
   Memo1 = new MemoBox(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(1, 128, 593, 303);
-  Memo1->installEventFilter(this);
 
   Button1 = button("Button1", 0, 437, 123, 25, ru("Сохранить текст"));
   Button2 = button("Button2", 129, 437, 193, 25, ru("Запомнить новые слова из текста"));
@@ -229,10 +237,7 @@ void TForm1::buildControls() {
   // The order in which the panel is hidden and shown.
   m_t9Panel = {Button4,  Button5,  Button6,  Button14, Button15, Button7, Button8, Button9,
                Button10, Button11, Button12, Button13, Edit4,    Label6,  ListBox1};
-  for (QWidget* w : m_t9Panel) {
-    w->installEventFilter(this);
-    w->hide();
-  }
+  for (QWidget* w : m_t9Panel) w->hide();
 
   // Hidden holders of state.
   Label8 = label("Label8", 0, 0, {});
@@ -242,11 +247,6 @@ void TForm1::buildControls() {
     holder->hide();
     hideFromAssistiveTechnology(holder);
   }
-  // A long word in slot 4 runs under the update notice: the notice stays
-  // on top, drawn whole and clickable over all its width.
-  Label2->setAutoFillBackground(true);
-  Label2->raise();
-  Label4->raise();
 
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -279,8 +279,6 @@ void TForm1::buildControls() {
                                  Button6, Button9,  Button12, Button5,  Button8,  Button11,  Button4,
                                  Button7, Button10, Button13, ListBox1, Button17, CheckBox1, CheckBox2};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
-  for (QWidget* w : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(Image1)})
-    w->installEventFilter(this);
   // The first control in tab order that takes the focus has it at start.
   Button2->setFocus();
 }
@@ -288,6 +286,10 @@ void TForm1::buildControls() {
 void TForm1::connectHandlers() {
   onSignal(Timer2, &QTimer::timeout, &TForm1::Timer2Timer);
   onSignal(Timer4, &QTimer::timeout, &TForm1::Timer4Timer);
+  // A chord the window sees is taken as it happens, so the next letter
+  // follows the completed word; Timer4 takes what it could not see whole.
+  connect(m_keys.get(), &AppKeyState::chordPressed, this,
+          [this](int slot) { guarded([this, slot] { AcceptSuggestion(slot, CurrentWord().size(), " "); }); });
   onSignal(Memo1, &QPlainTextEdit::textChanged, &TForm1::Memo1Change);
   onSignal(Button1, &QPushButton::clicked, &TForm1::Button1Click);
   onSignal(Button2, &QPushButton::clicked, &TForm1::Button2Click);
@@ -320,7 +322,7 @@ void TForm1::guarded(Handler&& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    showError(QString::fromUtf8(e.what()));
+    showError(errorText(e));
   }
 }
 
@@ -338,11 +340,20 @@ void TForm1::showError(const QString& text) { errorReport(text)->show(); }
 
 void TForm1::showCloseError(const QString& text) {
   QMessageBox* box = errorReport(text);
-  box->setInformativeText(
-      m_unsavedWords == 0
-          ? ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.")
-          : ru("Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: %1.")
-                .arg(m_unsavedWords));
+  // Closing never saves the text either: when there is some, it goes too.
+  const bool hasText = !Memo1->document()->isEmpty();
+  QString lost;
+  if (m_unsavedWords == 0 && !hasText)
+    lost = ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.");
+  else if (m_unsavedWords == 0)
+    lost =
+        ru("Новых слов в этом сеансе не выучено, но если закрыть окно, будет потерян текст в окне: при "
+           "закрытии он не сохраняется.");
+  else
+    lost =
+        ru("Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: %1.").arg(m_unsavedWords);
+  if (m_unsavedWords != 0 && hasText) lost += ru(" Текст в окне тоже будет потерян: при закрытии он не сохраняется.");
+  box->setInformativeText(lost);
   // Keeping the window open loses nothing, so it is what Enter and Escape do.
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
@@ -360,22 +371,32 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   if (label->text() == text) return;
   label->setText(text);
   label->adjustSize();
-  if (qobject_cast<SlotLabel*>(label)) {
-    const int room = slotRoom(label);
-    if (label->width() > room) label->resize(room, label->height());
-  }
+  if (qobject_cast<SlotLabel*>(label)) cutSlot(label);
   announceCaptionChange(label);
 }
 
 int TForm1::slotRoom(const QLabel* label) const {
-  // Slots 1 to 3 end where the captions of 4 to 6 begin. Slots 4 to 6 are
-  // shown whole, the window growing with them, up to the screen's width: a
+  // A slot ends before the first visible control to its right in its rows:
+  // slots 1 to 3 at the captions of 4 to 6, slots 4 to 6 at the T9 panel or
+  // the update notice while they are shown. With nothing there a slot is
+  // shown whole, the window growing with it, up to the screen's width: a
   // word of a megabyte must not make the window millions of pixels wide.
-  if (label->x() < Label17->x()) return Label17->x() - kSlotGap - label->x();
   const QScreen* screen = this->screen();
   const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
   const int frame = frameGeometry().width() - width();
-  return std::max(0, screenWidth - frame - label->x());
+  int end = screenWidth - frame;
+  const int top = label->y(), bottom = label->y() + label->height();
+  for (const QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w == label || w->isHidden() || w->isWindow() || w->x() <= label->x()) continue;
+    if (w->y() < bottom && top < w->y() + w->height()) end = std::min(end, w->x() - kSlotGap);
+  }
+  return std::max(0, end - label->x());
+}
+
+void TForm1::cutSlot(QLabel* slot) {
+  const QSize whole = slot->sizeHint();
+  const QSize cut(std::min(whole.width(), slotRoom(slot)), whole.height());
+  if (slot->size() != cut) slot->resize(cut);
 }
 
 void TForm1::fitToControls() {
@@ -405,6 +426,13 @@ void TForm1::keepOnScreen() {
   const QRect frame = frameGeometry();
   const int overrun = frame.right() - room.right();
   if (overrun > 0) move(std::max(room.left(), frame.left() - overrun), frame.top());
+}
+
+void TForm1::childEvent(QChildEvent* event) {
+  // Every control is watched from the moment it joins the window, so that a
+  // new one is fitted, and its events reach the handlers, without a word more.
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+  QWidget::childEvent(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -445,7 +473,13 @@ void TForm1::refitOnControlChange(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this) fitToControls();
+      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this &&
+          !static_cast<QWidget*>(watched)->isWindow()) {
+        // Another control coming or going beside a slot changes its room.
+        if (isVisible() && !m_fitting && !qobject_cast<SlotLabel*>(watched))
+          for (QLabel* slot : SuggestionSlots()) cutSlot(slot);
+        fitToControls();
+      }
       break;
     default:
       break;
@@ -477,7 +511,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // The words could not be kept: the window stays open and the user may
     // try again, or let them go.
     event->ignore();
-    showCloseError(QString::fromUtf8(e.what()));
+    showCloseError(errorText(e));
   }
 }
 
@@ -494,7 +528,7 @@ void TForm1::FormCreate() {
   WordBase = std::make_unique<mirtal::WordBase>();
   // A failed step is reported once the window is up; the others still run.
   auto report = [this](const std::exception& e) {
-    QTimer::singleShot(0, this, [this, text = QString::fromUtf8(e.what())] { showError(text); });
+    QTimer::singleShot(0, this, [this, text = errorText(e)] { showError(text); });
   };
   try {
     const std::string about = cp1251::fromUtf16(u"Mirtal програма для тех кто медленно печатает, адресс сайта ") +
@@ -504,9 +538,9 @@ void TForm1::FormCreate() {
     report(e);
   }
   std::error_code ec;
-  if (std::filesystem::is_regular_file("bd.txt", ec)) {
+  if (std::filesystem::is_regular_file(kWordBaseFile, ec)) {
     try {
-      WordBase->load("bd.txt");
+      WordBase->load(kWordBaseFile);
       setCaption(Label1, WordCountText(*WordBase));
     } catch (const std::exception& e) {
       report(e);
@@ -519,7 +553,7 @@ void TForm1::Timer2Timer() {
   Timer2->stop();
 }
 
-void TForm1::FormClose() { WordBase->save("bd.txt"); }
+void TForm1::FormClose() { WordBase->save(kWordBaseFile); }
 
 void TForm1::Memo1Change() { Label8->setText(toQ(CurrentWordOf(Memo1->lastLine()))); }
 
@@ -578,7 +612,7 @@ void TForm1::Button2Click() {
   runPendingUpdateCheck();
   m_unsavedWords += LearnWords(*WordBase, Memo1->wholeText());
   setCaption(Label1, WordCountText(*WordBase));
-  WordBase->save("bd.txt");
+  WordBase->save(kWordBaseFile);
   m_unsavedWords = 0;
 }
 

@@ -72,6 +72,7 @@ class TForm1 : public QWidget {
   void ClearSuggestionSlots();
 
  protected:
+  void childEvent(QChildEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -138,6 +139,8 @@ class TForm1 : public QWidget {
   void keepOnScreen();
   /// The widest a suggestion slot may be before its word is cut.
   int slotRoom(const QLabel* label) const;
+  /// Gives a slot its whole word's width, or its room when that is less.
+  void cutSlot(QLabel* slot);
   static constexpr int kSlotGap = 4;
   // Where the site link and the update notice stand, beside the text box or
   // beside the T9 panel.

@@ -42,11 +42,12 @@ function(mirtal_add_test name)
 endfunction()
 
 # mirtal_add_ui_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) : a
-# GoogleTest program that drives the real window on Qt's offscreen platform.
+# GoogleTest program that drives the real window on Qt's offscreen platform,
+# with the window tests' fixture (app/tests/WindowTest.h).
 function(mirtal_add_ui_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/app/tests/ui_test_main.cpp)
-  target_link_libraries(${name} PRIVATE mirtal_ui mirtal_test_support Qt6::Test GTest::gtest ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE mirtal_window_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
   mirtal_register_test(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

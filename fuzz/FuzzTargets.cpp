@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "completion/Completion.h"
 #include "t9/T9.h"
 #include "tests/Reference.h"
+#include "tests/TempDir.h"
+#include "tests/TestText.h"
 #include "wordbase/Learning.h"
 #include "wordbase/WordBase.h"
 
@@ -17,6 +16,8 @@ namespace {
 
 using reference::PlainBase;
 using test::entriesOf;
+using test::fileBytes;
+using test::TempDir;
 using test::writeFile;
 
 // One locale for every run, so that a stored input means the same everywhere.
@@ -106,46 +107,19 @@ std::string joinedWithCrLf(const std::vector<std::string>& words) {
   return out;
 }
 
-// A folder of this process for the reader's files; on tmpfs where there is
-// one, since every save is flushed to disk.
-class Scratch {
- public:
-  Scratch() {
-    const std::string leaf = "mirtal-fuzz-" + std::to_string(std::random_device()());
-    std::error_code ec;
-    m_dir = std::filesystem::path("/dev/shm") / leaf;
-    // No tmpfs there, or not ours to write in: the system's temporary folder.
-    if (!std::filesystem::create_directory(m_dir, ec) || ec) {
-      m_dir = std::filesystem::temp_directory_path() / leaf;
-      std::filesystem::create_directories(m_dir);
-    }
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
-  std::filesystem::path file(const char* name) const { return m_dir / name; }
-
- private:
-  std::filesystem::path m_dir;
-};
-
-const Scratch& scratch() {
-  static const Scratch s;
+// A folder of this process for the reader's files; in memory where the
+// system allows, since every save is flushed to disk.
+const TempDir& scratch() {
+  static const TempDir s("mirtal-fuzz", TempDir::Place::MemoryIfAny);
   return s;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
 
 void checkBdReader(Bytes input) {
   const std::string_view bytes = asText(input);
-  const auto in = scratch().file("in.txt");
-  const auto out = scratch().file("out.txt");
+  const auto in = scratch().path() / "in.txt";
+  const auto out = scratch().path() / "out.txt";
 
   const std::vector<std::string> lines = reference::BdLines(bytes);
   std::vector<std::string> split;
@@ -165,7 +139,7 @@ void checkBdReader(Bytes input) {
   // Saving then reading gives the same base.
   std::filesystem::remove(out);
   base.save(out);
-  const std::string saved = readFile(out);
+  const std::string saved = fileBytes(out);
   if (saved != joinedWithCrLf(ref.words())) fail("save wrote " + shown(saved));
   WordBase again(kLocale);
   again.load(out);
@@ -183,7 +157,7 @@ void checkBdReader(Bytes input) {
   for (const auto& line : reference::BdLines(mine)) merged.add(line);
   for (const auto& line : reference::BdLines(theirs)) merged.add(line);
   expectSameBase(merging, merged, "save with merge");
-  if (readFile(out) != joinedWithCrLf(merged.words())) fail("save with merge wrote " + shown(readFile(out)));
+  if (fileBytes(out) != joinedWithCrLf(merged.words())) fail("save with merge wrote " + shown(fileBytes(out)));
 }
 
 void checkLearning(Bytes input) {

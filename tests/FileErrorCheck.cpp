@@ -12,7 +12,7 @@ const char* kindName(FileError::Kind kind) { return kind == FileError::Kind::Ope
 }  // namespace
 
 std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::filesystem::path& path) {
-  const char* start = kind == FileError::Kind::Open ? "Cannot open file \"" : "Cannot create file \"";
+  const char* start = kind == FileError::Kind::Open ? "Не удаётся открыть файл \"" : "Не удаётся создать файл \"";
   return start + pathText(std::filesystem::absolute(path).lexically_normal()) + "\". " + systemReason(errorNumber);
 }
 

@@ -12,8 +12,9 @@
 
 namespace mirtal::test {
 
-/// The text of a FileError: "Cannot open file "<full path>". <reason>" or
-/// "Cannot create file ...", the reason being the system's words for errorNumber.
+/// The text of a FileError: "Не удаётся открыть файл "<full path>". <reason>"
+/// or "Не удаётся создать файл ...", the reason being the system's words for
+/// errorNumber in the locale of the moment.
 std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::filesystem::path& path);
 
 /// Success when `error` has this kind and reason and says exactly

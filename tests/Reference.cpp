@@ -279,27 +279,3 @@ void T9Key(T9State& state, char digit, std::string_view letters, const WordBase&
 }
 
 }  // namespace mirtal::reference
-
-namespace mirtal::test {
-
-std::vector<std::string> entriesOf(const WordBase& base) {
-  std::vector<std::string> out;
-  out.reserve(base.count());
-  for (std::size_t i = 0; i < base.count(); ++i) out.emplace_back(base.at(i));
-  return out;
-}
-
-void writeFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::string_view lettersOf(char digit) {
-  for (const auto& group : T9LetterGroups())
-    if (group.digit == digit) return group.letters;
-  throw std::out_of_range(std::string("no keypad key ") + digit);
-}
-
-}  // namespace mirtal::test

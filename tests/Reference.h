@@ -87,18 +87,3 @@ void T9Key(T9State& state, char digit, std::string_view letters, const std::vect
 void T9Key(T9State& state, char digit, std::string_view letters, const WordBase& base);
 
 }  // namespace mirtal::reference
-
-namespace mirtal::test {
-
-/// The entries of a base in order, as stored (Windows-1251).
-std::vector<std::string> entriesOf(const WordBase& base);
-
-/// Writes `bytes` to `file`, created anew; throws std::runtime_error when
-/// it cannot.
-void writeFile(const std::filesystem::path& file, std::string_view bytes);
-
-/// The four letters of the keypad's key `digit`; throws std::out_of_range
-/// for a digit with no letters.
-std::string_view lettersOf(char digit);
-
-}  // namespace mirtal::test

@@ -1,7 +1,6 @@
 #pragma once
 // Sets an environment variable (or removes it, for nullopt) for one scope.
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -9,19 +8,8 @@ namespace mirtal::test {
 
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 

@@ -1,5 +1,8 @@
 #include "tests/TestText.h"
 
+#include <stdexcept>
+
+#include "t9/T9.h"
 #include "wordbase/WordBase.h"
 
 namespace mirtal::test {
@@ -54,10 +57,19 @@ std::string u8(std::string_view cp1251) {
   return out;
 }
 
-std::vector<std::string> entries(const WordBase& base) {
+std::vector<std::string> entriesOf(const WordBase& base) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < base.count(); ++i) out.push_back(u8(base.at(i)));
+  out.reserve(base.count());
+  for (std::size_t i = 0; i < base.count(); ++i) out.emplace_back(base.at(i));
   return out;
+}
+
+std::vector<std::string> entries(const WordBase& base) { return u8s(entriesOf(base)); }
+
+std::string_view lettersOf(char digit) {
+  for (const auto& group : T9LetterGroups())
+    if (group.digit == digit) return group.letters;
+  throw std::out_of_range(std::string("no keypad key ") + digit);
 }
 
 }  // namespace mirtal::test

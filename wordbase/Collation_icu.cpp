@@ -45,12 +45,15 @@ Collation::Collation(const std::string& locale) : m_impl(std::make_unique<Impl>(
   if (isPosixLocale(name)) name = "root";
   UErrorCode status = U_ZERO_ERROR;
   m_impl->coll.reset(ucol_open(name.c_str(), &status));
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for " + name);
+  if (U_FAILURE(status))
+    throw std::runtime_error("Не удаётся открыть правила сравнения слов для языка " + name + ". " +
+                             u_errorName(status));
   // Secondary strength: case (a tertiary difference) is ignored, letters and
   // their accents are not. Punctuation stays significant (non-ignorable).
   ucol_setStrength(m_impl->coll.get(), UCOL_SECONDARY);
   ucol_setAttribute(m_impl->coll.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot set up the collation for " + name);
+  if (U_FAILURE(status))
+    throw std::runtime_error("Не удаётся настроить сравнение слов для языка " + name + ". " + u_errorName(status));
 }
 
 Collation::~Collation() = default;
@@ -64,7 +67,8 @@ class Utf16Text {
  public:
   explicit Utf16Text(std::string_view text) {
     // ICU counts in 32 bits, and a sort key takes a few bytes a character.
-    if (text.size() > static_cast<std::size_t>(INT32_MAX / 8)) throw std::length_error("text too long to compare");
+    if (text.size() > static_cast<std::size_t>(INT32_MAX / 8))
+      throw std::length_error("Слово слишком длинное для сравнения.");
     if (text.size() <= std::size(m_small)) {
       const auto& codes = cp1251::table();
       for (std::size_t i = 0; i < text.size(); ++i) m_small[i] = codes[static_cast<unsigned char>(text[i])];
@@ -95,7 +99,7 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
     out.resize(start + static_cast<std::size_t>(room));
     const int32_t need = ucol_getSortKey(m_impl->coll.get(), units.units(), units.length(),
                                          reinterpret_cast<uint8_t*>(out.data() + start), room);
-    if (need <= 0) throw std::runtime_error("Cannot build a sort key");
+    if (need <= 0) throw std::runtime_error("Не удаётся сравнить слово с другими.");
     if (need <= room) {
       out.resize(start + static_cast<std::size_t>(need) - 1);  // drop the terminating zero
       return;

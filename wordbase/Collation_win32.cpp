@@ -7,6 +7,7 @@
 #include "wordbase/Collation.h"
 #include "wordbase/Cp1251.h"
 #include "wordbase/PlainOrder.h"
+#include "wordbase/SystemError.h"
 
 namespace mirtal {
 
@@ -44,7 +45,8 @@ class Utf16Text {
  public:
   explicit Utf16Text(std::string_view text) {
     // The system counts in int, and a sort key takes a few bytes a character.
-    if (text.size() > static_cast<std::size_t>(INT32_MAX / 8)) throw std::length_error("text too long to compare");
+    if (text.size() > static_cast<std::size_t>(INT32_MAX / 8))
+      throw std::length_error("Слово слишком длинное для сравнения.");
     if (text.size() <= std::size(m_small)) {
       const auto& codes = cp1251::table();
       for (std::size_t i = 0; i < text.size(); ++i)
@@ -81,7 +83,7 @@ int systemCompare(const std::wstring& locale, std::string_view a, std::string_vi
   const Utf16Text ua(a), ub(b);
   const int result =
       ::CompareStringEx(locale.c_str(), kFlags, ua.units(), ua.length(), ub.units(), ub.length(), nullptr, nullptr, 0);
-  if (result == 0) throw std::runtime_error("Cannot compare two texts");
+  if (result == 0) throw std::runtime_error("Не удаётся сравнить слово с другими. " + systemReason(lastSystemError()));
   return result - CSTR_EQUAL;
 }
 
@@ -91,12 +93,13 @@ Collation::Collation(const std::string& locale) : m_impl(std::make_unique<Impl>(
   if (locale.empty()) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     if (::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0)
-      throw std::runtime_error("Cannot find the user's locale");
+      throw std::runtime_error("Не удаётся узнать язык пользователя. " + systemReason(lastSystemError()));
     m_impl->locale = name;
   } else {
     m_impl->locale = systemLocaleName(locale);
     if (!m_impl->locale.empty() && !::IsValidLocaleName(m_impl->locale.c_str()))
-      throw std::runtime_error("Cannot open the collation for " + locale);
+      throw std::runtime_error("Не удаётся открыть правила сравнения слов для языка " + locale + ". " +
+                               systemReason(ERROR_INVALID_PARAMETER));
   }
   const std::wstring& name = m_impl->locale;
   m_impl->plain = PlainOrder([&name](std::string_view a, std::string_view b) { return systemCompare(name, a, b); });
@@ -121,11 +124,12 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
       out.resize(start + static_cast<std::size_t>(need) - 1);  // drop the terminating zero
       return;
     }
-    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) throw std::runtime_error("Cannot build a sort key");
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+      throw std::runtime_error("Не удаётся сравнить слово с другими. " + systemReason(lastSystemError()));
     // Asked with no room, the system says how much the key takes.
     room = ::LCMapStringEx(m_impl->locale.c_str(), LCMAP_SORTKEY | kFlags, units.units(), units.length(), nullptr, 0,
                            nullptr, nullptr, 0);
-    if (room <= 0) throw std::runtime_error("Cannot build a sort key");
+    if (room <= 0) throw std::runtime_error("Не удаётся сравнить слово с другими. " + systemReason(lastSystemError()));
   }
 }
 

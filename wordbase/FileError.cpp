@@ -6,7 +6,7 @@ namespace mirtal {
 namespace {
 
 std::string describe(FileError::Kind kind, const std::filesystem::path& path, int err) {
-  std::string text = kind == FileError::Kind::Open ? "Cannot open file \"" : "Cannot create file \"";
+  std::string text = kind == FileError::Kind::Open ? "Не удаётся открыть файл \"" : "Не удаётся создать файл \"";
   text += pathText(fullPath(path));
   text += "\". ";
   text += systemReason(err);

@@ -12,7 +12,8 @@ namespace mirtal {
 int lastSystemError();
 
 /// The system's own words for an error code, in the user's language where the
-/// system has it, UTF-8, without a trailing line end or full stop added.
+/// system has them, UTF-8, without a trailing line end or full stop added.
+/// Every message of the core takes its reason from here.
 std::string systemReason(int code);
 
 /// The codes for the refusals the core makes itself, and for the ones its

@@ -7,6 +7,8 @@ namespace mirtal {
 
 int lastSystemError() { return errno; }
 
+// The C library speaks the language of the locale the program set up from the
+// user's settings, where it has a translation.
 std::string systemReason(int code) { return std::strerror(code); }
 
 int errorIsFolder() { return EISDIR; }

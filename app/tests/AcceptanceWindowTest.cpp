@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include "WindowTest.h"
 #include "app/KeyState.h"
@@ -16,14 +17,16 @@ namespace {
 
 class Acceptance : public WindowTest {
  protected:
-  // Holds Ctrl and the digits down across one tick of Timer4, then lets go.
+  // Holds Ctrl and the digits down until they act, or across one tick of
+  // Timer4 when they do not, then lets go.
   void ctrlDigits(std::initializer_list<int> digits, QWidget* target = nullptr, int holdMs = 650,
                   Qt::KeyboardModifiers extra = Qt::NoModifier) {
+    const QString before = form->Memo1->toPlainText();
     press(Qt::Key_Control, Qt::ControlModifier, target);
     for (int d : digits) press(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier | extra, target);
-    // Let go right after the first tick that changes the text, so that a
-    // second tick cannot fall into the hold; wait the whole hold otherwise.
-    const QString before = form->Memo1->toPlainText();
+    // Let go as soon as the text has changed (at once, as the window sees
+    // the chord), so that a tick cannot fall into the hold; wait the whole
+    // hold otherwise.
     if (holdMs > 650)
       QTest::qWait(holdMs);
     else
@@ -215,6 +218,58 @@ TEST_F(Acceptance, AChordIsTakenWhereverItFallsInTheTimersCycle) {
   }
 }
 
+TEST_F(Acceptance, AChordIsTakenAtOnceBeforeTheNextLetter) {
+  // A slow typist's chord and, 30 ms after it, the next letter: the word is
+  // completed first, wherever the chord falls in the timer's cycle, and the
+  // ticks after it do not take the same press again.
+  struct Case {
+    const char* name;
+    int phaseMs;  // after a tick, when Ctrl goes down
+  } cases[] = {
+      {"right after a tick", 0},
+      {"100 ms in", 100},
+      {"mid cycle", 250},
+      {"just before a tick", 400},
+  };
+  open("дом\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOver("до");
+    QTest::qWait(c.phaseMs);
+    ctrlDown();
+    sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    ctrlUp();
+    QTest::qWait(30);
+    type("а");
+    EXPECT_EQ(memoText(), "дом а");
+    waitTicks(2);
+    EXPECT_EQ(memoText(), "дом а");
+  }
+}
+
+TEST_F(Acceptance, AChordTakenAtOnceAndHeldRepeatsAtTheTicksOnly) {
+  // The press is taken once, when it goes down; the tick after it passes it
+  // by, and each further tick of the hold repeats it with a space, as when
+  // it was taken at a tick. A key repeat from the keyboard adds nothing.
+  open("дорога\r\n");
+  startOver("до");
+  ctrlDown();
+  sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+  EXPECT_EQ(memoText(), "дорога ");
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"), true);
+  QApplication::sendEvent(form->Memo1, &repeat);
+  EXPECT_EQ(memoText(), "дорога ");
+  waitTicks(1);
+  EXPECT_EQ(memoText(), "дорога ");
+  waitTicks(1);
+  EXPECT_EQ(memoText(), "дорога  ");
+  sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+  ctrlUp();
+  waitTicks(2);
+  EXPECT_EQ(memoText(), "дорога  ");
+}
+
 TEST_F(Acceptance, AChordIsTakenWhenTheWindowLosesTheKeyboardBeforeTheTick) {
   open("дорога\r\n");
   type("до");
@@ -301,5 +356,56 @@ TEST(AppKeyStateScanCodes, DigitsAreKnownByTheirPhysicalKey) {
     SCOPED_TRACE(c.scanCode);
     const QKeyEvent event(QEvent::KeyPress, c.key, c.mods, c.scanCode, 0, 0);
     EXPECT_EQ(keys.virtualKeyOf(event), c.expected);
+  }
+}
+
+TEST(AppKeyStateChords, EachPressIsTakenOnceAtOnceOrAtAPoll) {
+  struct Step {
+    QEvent::Type type;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool autoRepeat = false;
+  };
+  const Step ctrlDown{QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier};
+  const Step ctrlUp{QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier};
+  const Step oneOverride{QEvent::ShortcutOverride, Qt::Key_1, Qt::ControlModifier};
+  const Step oneDown{QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier};
+  const Step oneRepeat{QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, true};
+  const Step oneUp{QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier};
+  const Step plainOneDown{QEvent::KeyPress, Qt::Key_1, Qt::NoModifier};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int atOnce;              // chords taken as they happened
+    std::vector<int> polls;  // 1 where a poll after the steps takes slot 1
+  } cases[] = {
+      // One press reaches the filter as an override and as a press.
+      {"a chord let go", {ctrlDown, oneOverride, oneDown, oneUp, ctrlUp}, 1, {0, 0}},
+      {"a chord held: the next poll passes it, later ones repeat it",
+       {ctrlDown, oneOverride, oneDown, oneRepeat},
+       1,
+       {0, 1, 1}},
+      // Ctrl went down while the digit was down: only a poll can take it.
+      {"the digit first, then Ctrl", {plainOneDown, ctrlDown, oneUp, ctrlUp}, 0, {1, 0}},
+      {"Ctrl let go before the digit", {ctrlDown, ctrlUp, plainOneDown}, 0, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirtal::AppKeyState keys(nullptr, QStringLiteral("offscreen"));
+    QSignalSpy taken(&keys, &mirtal::AppKeyState::chordPressed);
+    QObject receiver;
+    for (const Step& s : c.steps) {
+      QKeyEvent event(s.type, s.key, s.mods, s.key == Qt::Key_1 ? QStringLiteral("1") : QString(), s.autoRepeat);
+      QApplication::sendEvent(&receiver, &event);
+    }
+    EXPECT_EQ(taken.size(), c.atOnce);
+    for (const QList<QVariant>& signal : taken) EXPECT_EQ(signal.front().toInt(), 1);
+    std::vector<int> polls;
+    for (std::size_t i = 0; i < c.polls.size(); ++i) {
+      int slot1 = 0;
+      mirtal::PollCtrlDigits(keys, [&](int slot) { slot1 += slot == 1; });
+      polls.push_back(slot1);
+    }
+    EXPECT_EQ(polls, c.polls);
   }
 }

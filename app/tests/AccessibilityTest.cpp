@@ -16,7 +16,6 @@
 #include "WindowTest.h"
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
-#include "app/Launcher.h"
 #include "app/MemoBox.h"
 
 using namespace mirtal::test;
@@ -30,7 +29,6 @@ class Accessibility : public WindowTest {
     QAccessibleInterface* i = iface(o);
     return i ? i->text(QAccessible::Name) : QString();
   }
-  std::string path(const char* file) const { return (dir.path() / file).string(); }
   QList<QWidget*> focusChain() const {
     QWidget* start = form->Button2;
     QList<QWidget*> chain{start};
@@ -45,21 +43,6 @@ class Accessibility : public WindowTest {
       if (QAccessibleInterface* c = root->child(i)) all += tree(c);
     return all;
   }
-};
-
-struct Opened {
-  QStringList addresses;
-  QStringList programs;
-};
-
-class RecordingLauncher : public mirtal::Launcher {
- public:
-  explicit RecordingLauncher(Opened& opened) : m_opened(opened) {}
-  void openAddress(const QString& address) override { m_opened.addresses << address; }
-  void startProgram(const QString& program, const QStringList&) override { m_opened.programs << program; }
-
- private:
-  Opened& m_opened;
 };
 
 }  // namespace
@@ -176,11 +159,10 @@ TEST_F(Accessibility, CountAndAddressAreReadAsShown) {
 
 TEST_F(Accessibility, LinkAndBannerOfferTheirClick) {
   std::ofstream("browser").put('\n');
-  SiteSettings settings = testSettings();
+  SiteSettings settings = quietSiteSettings();
   settings.bannerBrowserPaths = {path("browser")};
   open(std::nullopt, settings);
-  Opened opened;
-  form->setLauncher(std::make_unique<RecordingLauncher>(opened));
+  recordLaunches();
   const QList<QWidget*> orderBefore = focusChain();
   for (QWidget* w : {static_cast<QWidget*>(form->Label4), static_cast<QWidget*>(form->Image1)}) {
     SCOPED_TRACE(w->objectName().toStdString());
@@ -190,8 +172,9 @@ TEST_F(Accessibility, LinkAndBannerOfferTheirClick) {
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
   }
-  EXPECT_EQ(opened.addresses, QStringList{QStringLiteral("http://127.0.0.1:9")});
-  EXPECT_EQ(opened.programs, QStringList{QString::fromStdString(path("browser"))});
+  EXPECT_EQ(opened.addresses, std::vector<QString>{QStringLiteral("http://127.0.0.1:9")});
+  ASSERT_EQ(opened.programs.size(), 1u);
+  EXPECT_EQ(opened.programs[0].first, QString::fromStdString(path("browser")));
   EXPECT_EQ(focusChain(), orderBefore);
 }
 

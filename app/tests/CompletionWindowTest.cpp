@@ -136,7 +136,7 @@ QImage drawnAs(const QLabel* slot, const QString& text) {
 QImage drawn(QLabel* slot) { return slot->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 QString elided(const QLabel* slot) {
-  return slot->fontMetrics().elidedText(slot->text(), Qt::ElideRight, slot->contentsRect().width());
+  return slot->fontMetrics().elidedText(slot->text(), Qt::ElideMiddle, slot->contentsRect().width());
 }
 
 class SlotLayout : public WindowTest {
@@ -172,7 +172,10 @@ TEST_F(SlotLayout, AWordWiderThanTheScreenIsCutWithAnEllipsisAndKeptWhole) {
   EXPECT_TRUE(screen.contains(form->frameGeometry())) << "the window ran off the screen";
   EXPECT_GT(form->width(), form->Memo1->width());  // it did grow, up to the screen
   const QString shown = elided(four);
-  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << utf8(shown.right(5));
+  // Cut in the middle: the start typed and the word's ending both show.
+  ASSERT_TRUE(shown.contains(QChar(0x2026))) << utf8(shown.right(5));
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("вя"))) << utf8(shown.left(5));
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("жж"))) << utf8(shown.right(5));
   EXPECT_EQ(drawn(four), drawnAs(four, shown));
 }
 
@@ -184,19 +187,30 @@ TEST_F(SlotLayout, SlotsOneToThreeStopAtTheRightColumn) {
   ASSERT_EQ(one->text(), word);
   EXPECT_LT(one->geometry().right(), form->Label17->x());
   const QString shown = elided(one);
-  ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+  ASSERT_TRUE(shown.contains(QChar(0x2026))) << utf8(shown);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("прев"))) << utf8(shown);
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("щий"))) << utf8(shown);
   EXPECT_EQ(drawn(one), drawnAs(one, shown));
   // The captions of the right column stay where they are, readable.
   EXPECT_EQ(form->childAt(form->Label17->geometry().center()), form->Label17);
 }
 
-TEST_F(SlotLayout, TheUpdateNoticeStaysOnTopOfALongSlotFourWord) {
-  showInSlot4(QStringLiteral("высокопроизводительный"));
+TEST_F(SlotLayout, ALongSlotFourWordStopsBeforeTheUpdateNotice) {
+  const QString word = QStringLiteral("высокопроизводительный");
+  showInSlot4(word);
+  ASSERT_GT(slot(4)->geometry().right(), 480);
   form->Label2->show();
   const QRect notice = form->Label2->geometry();
-  ASSERT_TRUE(notice.intersects(slot(4)->geometry()));
+  EXPECT_LT(slot(4)->geometry().right(), notice.left());
+  // The notice is drawn whole and clickable over all its width.
   for (int x = notice.left(); x <= notice.right(); x += 5)
     EXPECT_EQ(form->childAt(x, notice.center().y()), form->Label2) << "at x " << x;
+  const QString shown = elided(slot(4));
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << utf8(shown);
+  EXPECT_EQ(drawn(slot(4)), drawnAs(slot(4), shown));
+  // Once the notice is gone, the word is whole again.
+  form->Label2->hide();
+  EXPECT_EQ(drawn(slot(4)), drawnAs(slot(4), word));
 }
 
 TEST_F(WindowTest, TextFromAnInputMethodHoldsOnlyWhatTheCodePageCan) {

@@ -25,7 +25,7 @@ class Learning : public WindowTest {
   void setText(const char* utf8Text) { form->Memo1->setPlainText(QString::fromUtf8(utf8Text)); }
   std::vector<std::string> base() const { return entries(*form->WordBase); }
   SiteSettings siteAt(const LocalHttpServer& server) {
-    SiteSettings s = testSettings();
+    SiteSettings s = quietSiteSettings();
     s.siteAddress = server.address();
     return s;
   }
@@ -83,8 +83,8 @@ TEST_F(Learning, TwoCopiesInOneFolderLoseNoneOfEachOthersWords) {
   for (bool firstClosesFirst : {true, false}) {
     SCOPED_TRACE(firstClosesFirst);
     writeFile("bd.txt", w("общее\r\n"));
-    auto a = std::make_unique<TForm1>(testSettings());
-    auto b = std::make_unique<TForm1>(testSettings());
+    auto a = std::make_unique<TForm1>(quietSiteSettings());
+    auto b = std::make_unique<TForm1>(quietSiteSettings());
     a->Memo1->setPlainText(QString::fromUtf8("первое"));
     b->Memo1->setPlainText(QString::fromUtf8("второе"));
     QTest::mouseClick(a->Button2, Qt::LeftButton);

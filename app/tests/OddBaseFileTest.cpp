@@ -198,3 +198,43 @@ TEST_F(OddBaseFile, TheCloseErrorOffersToCloseWithoutSavingAndSaysWhatWouldBeLos
   EXPECT_TRUE(std::filesystem::is_directory("bd.txt"));
   EXPECT_EQ(fileBytes("bd.txt/inside"), "kept");
 }
+
+TEST_F(OddBaseFile, TheCloseErrorSaysTheTextInTheBoxWillBeLostToo) {
+  // Closing never saves the text; when there is some, the box must not
+  // promise that nothing will be lost.
+  struct Case {
+    const char* name;
+    bool learn;
+    const char* text;
+    const char* says;
+    const char* saysNot;
+  } cases[] = {
+      {"nothing learned, no text", false, "", "ничего не потеряется", "текст"},
+      {"nothing learned, some text", false, "раз два", "будет потерян текст в окне", "ничего не потеряется"},
+      {"words learned, no text", true, "", "выученные в этом сеансе: 2", "текст"},
+      {"words learned, some text", true, "раз два", "Текст в окне тоже будет потерян", "ничего не потеряется"},
+  };
+  ASSERT_EQ(::mkdir("bd.txt", 0755), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    if (c.learn) {
+      form->Memo1->setPlainText(QString::fromUtf8("раз два"));
+      click("Button2");
+      (void)takeErrorReport();
+    }
+    form->Memo1->setPlainText(QString::fromUtf8(c.text));
+    EXPECT_FALSE(close());
+    QMessageBox* box = waitForMessageBox(5000);
+    ASSERT_NE(box, nullptr);
+    const std::string said = utf8(box->informativeText());
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.saysNot), std::string::npos) << said;
+    if (c.learn) {
+      EXPECT_NE(said.find("выученные в этом сеансе: 2"), std::string::npos) << said;
+    }
+    box->done(QMessageBox::Ok);
+    form->hide();
+    form.reset();
+  }
+}

@@ -15,13 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "XDisplay.h"
-#include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 
@@ -41,6 +43,11 @@ std::string describe(int status) {
   if (WIFSIGNALED(status))
     return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
   return "status " + std::to_string(status);
+}
+
+std::string readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {
@@ -154,6 +161,34 @@ TEST_F(Program, StartsAndClosesInAnEmptyFolder) {
   ASSERT_TRUE(status) << "the window did not close";
   EXPECT_EQ(describe(*status), "exited with 0");
   EXPECT_EQ(fileBytes("bd.txt"), "");
+}
+
+TEST_F(Program, TheWindowCarriesTheProgramsIcon) {
+  // The icon the desktop shows for the window, as the X server holds it:
+  // the program's picture at its own size, not an empty or a stock one.
+  const auto png = readFile(MIRTAL_ICON_PNG);
+  ASSERT_GE(png.size(), 24u);
+  // The PNG's header holds its width and height, big-endian, at bytes 16 and 20.
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+  };
+  const unsigned width = be32(16), height = be32(20);
+  start();
+  const auto window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
+  const auto icons = x.iconsOf(window);
+  ASSERT_FALSE(icons.empty()) << "the window has no icon";
+  bool found = false;
+  for (const auto& icon : icons) {
+    if (icon.width != width || icon.height != height) continue;
+    found = true;
+    std::set<std::uint32_t> colours(icon.pixels.begin(), icon.pixels.end());
+    EXPECT_GT(colours.size(), 10u) << "a blank icon";
+  }
+  EXPECT_TRUE(found) << "no icon of " << width << "x" << height << " among " << icons.size();
 }
 
 TEST_F(Program, LearnsTypedWordsAndKeepsThemAfterTheClose) {

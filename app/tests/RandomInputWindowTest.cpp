@@ -126,13 +126,13 @@ class RandomInput : public WindowTest {
     for (int d : {first, second})
       if (d) release(static_cast<Qt::Key>(Qt::Key_0 + d), Qt::ControlModifier, target);
     release(Qt::Key_Control, Qt::NoModifier, target);
-    // Every tick of the hold acts for each digit held, the lowest first: the
-    // rest of its slot and a space, then a space for each further one, as
-    // the first emptied the slots.
+    // Each digit is taken as it goes down, the first with the rest of its
+    // slot and a space, a second with a space alone, as the first emptied
+    // the slots; the first tick of the hold passes them by, and every
+    // further one adds a space for each digit held.
     const int held = m_ticks - ticks;
     const int digits = second && second != first ? 2 : 1;
-    if (held > 0)
-      m_allowed = {withInsertion(rest(second ? std::min(first, second) : first) + QString(held * digits, u' '))};
+    m_allowed = {withInsertion(rest(first) + QString(std::max(held, 1) * digits, u' '))};
     if (target == form->Memo1) m_lookupDue = true;
   }
 

@@ -21,8 +21,8 @@
 #include "XDisplay.h"
 #include "app/BannerImage.h"
 #include "app/MemoBox.h"
-#include "tests/Reference.h"
 #include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
 
 using namespace mirtal::test;
 
@@ -154,7 +154,7 @@ TEST_F(RealWindow, SiteLinkAndBannerStartRealPrograms) {
   std::filesystem::create_directories(dir.path() / "folder");
   const auto browser = stubProgram(bin, "browser");
   stubProgram(bin, "xdg-open");
-  SiteSettings settings = testSettings();
+  SiteSettings settings = quietSiteSettings();
   // A missing path and a folder are passed over; the browser after them is
   // started, and the one after it is not looked at.
   settings.bannerBrowserPaths = {(dir.path() / "absent").string(), (dir.path() / "folder").string(), browser.string(),
@@ -175,7 +175,7 @@ TEST_F(RealWindow, SiteLinkAndBannerStartRealPrograms) {
 TEST_F(RealWindow, AnErrorReportTakesTheClicksMeantForTheWindowBeneath) {
   // info.txt cannot be written over a folder: the report comes up at start.
   std::filesystem::create_directory("info.txt");
-  form = std::make_unique<TForm1>(testSettings());
+  form = std::make_unique<TForm1>(quietSiteSettings());
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   QMessageBox* report = nullptr;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QListView>
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -67,8 +68,47 @@ QRect paintedRect(QWidget* w) {
   return painted.translated(w->pos());
 }
 
+// The rows that hold ink: from the first to the last row with a pixel
+// clearly darker than the background.
+int inkRows(const QImage& image, QColor background) {
+  int first = -1, last = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (distance(image.pixel(x, y), background) > 200) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// Words that share a long start and differ only in their endings.
+QString longWord(int k) {
+  static const char* const endings[] = {"ая", "ого", "ое", "ой", "ом", "ому"};
+  return QString::fromUtf8("двухсотпятидесятисемимиллионн") + QString::fromUtf8(endings[k]);
+}
+
+std::string longWordsBase() {
+  std::string base;
+  for (int k = 0; k < 6; ++k) base += utf8(longWord(k)) + "\r\n";
+  return base;
+}
+
 class Rendered : public WindowTest {
  protected:
+  // No two visible controls of the window put paint on the same pixel.
+  void expectNoOverlaps(int atLeast) {
+    QList<std::pair<QWidget*, QRect>> shown;
+    for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w->isVisible() && !w->isWindow() && !w->geometry().isEmpty()) shown.append({w, paintedRect(w)});
+    ASSERT_GT(shown.size(), atLeast);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      EXPECT_FALSE(shown[i].second.isEmpty()) << utf8(shown[i].first->objectName()) << " draws nothing";
+      for (qsizetype j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
+            << utf8(shown[i].first->objectName()) << " and " << utf8(shown[j].first->objectName());
+    }
+  }
   QColor background() const { return form->palette().color(QPalette::Button); }
   // The strip where a label's text is drawn at its full width.
   QRect textStrip(const QLabel* label, const QString& text) const {
@@ -171,15 +211,75 @@ TEST_F(Rendered, NoTwoVisibleControlsDrawOverEachOther) {
   for (bool panel : {false, true}) {
     SCOPED_TRACE(panel ? "T9 panel shown" : "T9 panel hidden");
     form->CheckBox2->setChecked(panel);
-    QList<std::pair<QWidget*, QRect>> shown;
-    for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (w->isVisible() && !w->isWindow() && !w->geometry().isEmpty()) shown.append({w, paintedRect(w)});
-    ASSERT_GT(shown.size(), panel ? 30 : 15);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-      EXPECT_FALSE(shown[i].second.isEmpty()) << utf8(shown[i].first->objectName()) << " draws nothing";
-      for (qsizetype j = i + 1; j < shown.size(); ++j)
-        EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
-            << utf8(shown[i].first->objectName()) << " and " << utf8(shown[j].first->objectName());
+    expectNoOverlaps(panel ? 30 : 15);
+  }
+}
+
+TEST_F(Rendered, LongSuggestionsStopBeforeTheControlsBesideThem) {
+  // Beside the keypad, slots 4 to 6 end before "искомое слово", the proposal
+  // box and "выбрать"; beside the update notice, slot 4 ends before it.
+  open(longWordsBase());
+  type("двухсот");
+  ASSERT_EQ(slotTexts()[5], utf8(longWord(5)));
+  for (bool notice : {false, true})
+    for (bool panel : {true, false, true}) {
+      SCOPED_TRACE(std::string(panel ? "T9 panel shown" : "T9 panel hidden") + (notice ? ", notice shown" : ""));
+      form->Label2->setVisible(notice);
+      form->CheckBox2->setChecked(panel);
+      expectNoOverlaps(panel ? 30 : 15);
+    }
+}
+
+TEST_F(Rendered, ACutSuggestionKeepsItsStartAndItsEnding) {
+  // Six words that differ only in their endings, each too long for its
+  // slot: the ellipsis goes in the middle, so no two slots look alike.
+  open(longWordsBase());
+  type("двухсот");
+  for (bool panel : {false, true}) {
+    SCOPED_TRACE(panel ? "T9 panel shown" : "T9 panel hidden");
+    form->CheckBox2->setChecked(panel);
+    const auto labels = form->SuggestionSlots();
+    // Beside the panel all six are cut; without it slots 4 to 6 are whole.
+    const std::size_t cut = panel ? 6 : 3;
+    std::vector<QImage> drawnSlots;
+    for (std::size_t k = 0; k < cut; ++k) {
+      QLabel* slot = labels[k];
+      SCOPED_TRACE(utf8(slot->objectName()));
+      ASSERT_LT(slot->width(), QFontMetrics(slot->font()).horizontalAdvance(slot->text())) << "not cut";
+      const QImage image = drawn(*form, slot->geometry());
+      // The start the user typed is drawn at the left, and ink reaches the
+      // right end of the room: the ending is there, not cut away.
+      const Ink ink = inkOn(image, background());
+      EXPECT_LE(ink.first, 3);
+      EXPECT_GT(ink.last, image.width() - 20);
+      for (const QImage& other : drawnSlots) EXPECT_TRUE(image != other) << "two slots look alike";
+      drawnSlots.push_back(image);
     }
   }
+}
+
+TEST_F(Rendered, SuggestionsAreDrawnAtTheirDesignedSize) {
+  // Times New Roman at 22 pixels: the ink of a word with an ascender and a
+  // descender is as tall as that word drawn at that size.
+  open("фуфайка\r\n");
+  type("ф");
+  QLabel* slot = form->Label3;
+  ASSERT_EQ(utf8(slot->text()), "фуфайка");
+  const QRect strip = textStrip(slot, slot->text());
+  const int shown = inkRows(drawn(*form, strip), background());
+
+  QFont designed(QStringLiteral("Times New Roman"));
+  designed.setStyleHint(QFont::Serif);
+  designed.setPixelSize(22);
+  QImage reference(QFontMetrics(designed).horizontalAdvance(slot->text()) + 4, 40, QImage::Format_RGB32);
+  reference.fill(background());
+  {
+    QPainter painter(&reference);
+    painter.setFont(designed);
+    painter.setPen(Qt::black);
+    painter.drawText(2, 30, slot->text());
+  }
+  const int expected = inkRows(reference, background());
+  ASSERT_GT(expected, 15);
+  EXPECT_NEAR(shown, expected, 1);
 }

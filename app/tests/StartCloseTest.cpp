@@ -148,7 +148,6 @@ TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
   ::chmod("bd.txt", 0444);
   open();
   form->WordBase->add(w("новое"));
-  QTimer::singleShot(0, [] {});
   std::string report;
   QTimer::singleShot(50, [&] { report = takeErrorReport(); });
   EXPECT_FALSE(close());
@@ -253,6 +252,14 @@ TEST_F(WindowTest, TheWindowFitsItselfWheneverAControlAppearsDisappearsMovesOrRe
          f.Label1->adjustSize();
        },
        [](TForm1& f) { return QSize(f.Label1->geometry().right() + 1, 554); }},
+      {"a control added later appears",
+       [](TForm1& f) {
+         auto* added = new QPushButton(QStringLiteral("new"), &f);
+         added->setObjectName(QStringLiteral("Added"));
+         added->setGeometry(700, 200, 100, 25);
+         added->show();
+       },
+       [](TForm1&) { return QSize(800, 554); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

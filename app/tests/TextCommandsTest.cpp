@@ -8,10 +8,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <cerrno>
+#include <cstring>
 #include "app/BannerImage.h"
 
 #include "WindowTest.h"
-#include "app/Launcher.h"
 #include "app/MemoBox.h"
 #include "tests/LocalHttpServer.h"
 #include "tests/TestText.h"
@@ -45,24 +46,6 @@ class TextCommands : public WindowTest {
         [&] { click("Button1"); });
     return offered;
   }
-  std::string path(const char* file) const { return (dir.path() / file).string(); }
-};
-
-struct Opened {
-  std::vector<QString> addresses;
-  std::vector<std::pair<QString, QStringList>> programs;
-};
-
-class RecordingLauncher : public mirtal::Launcher {
- public:
-  explicit RecordingLauncher(Opened& opened) : m_opened(opened) {}
-  void openAddress(const QString& address) override { m_opened.addresses.push_back(address); }
-  void startProgram(const QString& program, const QStringList& args) override {
-    m_opened.programs.emplace_back(program, args);
-  }
-
- private:
-  Opened& m_opened;
 };
 
 }  // namespace
@@ -112,7 +95,9 @@ TEST_F(TextCommands, AFileThatCannotBeCreatedIsReportedAndNothingChanges) {
   form->Memo1->setPlainText(QStringLiteral("text"));
   save(path("missing-folder/x"));
   const std::string report = takeErrorReport();
-  EXPECT_EQ(report, "Cannot create file \"" + path("missing-folder/x.txt") + "\". No such file or directory");
+  // The program's own words are Russian; the reason is the system's, in the
+  // language of the user's locale (English under the tests' C locale).
+  EXPECT_EQ(report, "Не удаётся создать файл \"" + path("missing-folder/x.txt") + "\". " + std::strerror(ENOENT));
   EXPECT_EQ(memoText(), "text");
 }
 
@@ -120,7 +105,7 @@ TEST_F(TextCommands, TheFirstSaveWaitsForTheUpdateCheck) {
   LocalHttpServer server;
   server.on("/", HttpAnswer::canned(200));
   server.on("/new/soft/kelvra/1.3.txt", HttpAnswer::canned(200));
-  SiteSettings settings = testSettings();
+  SiteSettings settings = quietSiteSettings();
   settings.siteAddress = server.address();
   open(std::nullopt, settings);
   QElapsedTimer clock;
@@ -188,10 +173,32 @@ TEST_F(TextCommands, ClearKeepsTheCurrentWordAndSlotsUntilTheNextEdit) {
   EXPECT_EQ(slotTexts()[0], "дом");
 }
 
+TEST_F(TextCommands, UndoInTheTextBoxBringsTheClearedTextBack) {
+  open("дом\r\n");
+  form->Memo1->setFocus();
+  type("Кот и пёс\nдо");
+  // Tab, Tab and the space bar from the text box press "Очистить".
+  key(Qt::Key_Tab, Qt::NoModifier, QApplication::focusWidget());
+  key(Qt::Key_Tab, Qt::NoModifier, QApplication::focusWidget());
+  ASSERT_EQ(QApplication::focusWidget(), form->Button3);
+  key(Qt::Key_Space, Qt::NoModifier, form->Button3, QStringLiteral(" "));
+  ASSERT_EQ(memoText(), "");
+  EXPECT_EQ(currentWord(), "до");
+  EXPECT_EQ(slotTexts()[0], "дом");
+
+  QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(form->Memo1->hasFocus());
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(memoText(), "Кот и пёс\nдо");
+  EXPECT_EQ(currentWord(), "до");
+  // A second undo goes on to the typing before the clear, as usual.
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(memoText(), "Кот и пёс\nдо");
+}
+
 TEST_F(TextCommands, SiteLinkAndNoticeOpenTheSiteInTheDefaultBrowser) {
-  Opened opened;
   open();
-  form->setLauncher(std::make_unique<RecordingLauncher>(opened));
+  recordLaunches();
   QTest::mouseClick(form->Label4, Qt::LeftButton);
   EXPECT_EQ(opened.addresses, std::vector<QString>{QStringLiteral("http://127.0.0.1:9")});
   form->Label2->show();
@@ -225,11 +232,10 @@ TEST_F(TextCommands, BannerStartsTheFirstBrowserThatExists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Opened opened;
-    SiteSettings settings = testSettings();
+    SiteSettings settings = quietSiteSettings();
     settings.bannerBrowserPaths = c.paths;
     open(std::nullopt, settings);
-    form->setLauncher(std::make_unique<RecordingLauncher>(opened));
+    recordLaunches();
     EXPECT_EQ(form->Image1->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(form->Image1, Qt::LeftButton);
     if (c.started.empty()) {

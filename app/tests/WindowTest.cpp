@@ -7,20 +7,28 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Launcher.h"
 #include "app/MemoBox.h"
 #include "tests/TestText.h"
 
 namespace mirtal::test {
+namespace {
+
+class RecordingLauncher : public Launcher {
+ public:
+  explicit RecordingLauncher(Opened& opened) : m_opened(opened) {}
+  void openAddress(const QString& address) override { m_opened.addresses.push_back(address); }
+  void startProgram(const QString& program, const QStringList& arguments) override {
+    m_opened.programs.emplace_back(program, arguments);
+  }
+
+ private:
+  Opened& m_opened;
+};
+
+}  // namespace
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
-
-SiteSettings WindowTest::testSettings() {
-  SiteSettings s = DefaultSiteSettings();
-  // Nothing listens on port 9 of the loopback: the update check ends at once.
-  s.siteAddress = "http://127.0.0.1:9";
-  s.bannerBrowserPaths.clear();
-  return s;
-}
 
 TForm1& WindowTest::open(std::optional<std::string> bdTxtUtf8, SiteSettings settings) {
   if (bdTxtUtf8) writeFile("bd.txt", w(*bdTxtUtf8));
@@ -30,6 +38,11 @@ TForm1& WindowTest::open(std::optional<std::string> bdTxtUtf8, SiteSettings sett
   form->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
   return *form;
+}
+
+void WindowTest::recordLaunches() {
+  opened = {};
+  form->setLauncher(std::make_unique<RecordingLauncher>(opened));
 }
 
 bool WindowTest::close() {

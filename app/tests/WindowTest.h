@@ -7,17 +7,26 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Unit1.h"
-#include "tests/Reference.h"
+#include "tests/QuietSettings.h"
 #include "tests/TempDir.h"
 
 namespace mirtal::test {
+
+/// What the window asked to open outside the program, in order.
+struct Opened {
+  std::vector<QString> addresses;                         // in the default browser
+  std::vector<std::pair<QString, QStringList>> programs;  // a program and its arguments
+};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -25,10 +34,14 @@ class WindowTest : public ::testing::Test {
 
   /// Creates and shows the window in the temporary folder; `bdTxt` in UTF-8
   /// is written first as Windows-1251 when given.
-  TForm1& open(std::optional<std::string> bdTxtUtf8 = std::nullopt, SiteSettings settings = testSettings());
+  TForm1& open(std::optional<std::string> bdTxtUtf8 = std::nullopt, SiteSettings settings = quietSiteSettings());
   /// Closes the window through a real close request; false when it stayed open.
   bool close();
-  static SiteSettings testSettings();
+  /// Puts a recorder in place of the window's launcher: from now on `opened`
+  /// holds what the window would open, and nothing is started.
+  void recordLaunches();
+  /// The full path of a file in the temporary folder.
+  std::string path(const char* file) const { return (dir.path() / file).string(); }
 
   template <class T = QWidget>
   T* child(const char* name) const {
@@ -65,6 +78,7 @@ class WindowTest : public ::testing::Test {
 
   TempCwd dir;
   std::unique_ptr<TForm1> form;
+  Opened opened;
 };
 
 std::string utf8(const QString& s);

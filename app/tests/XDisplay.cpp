@@ -270,4 +270,31 @@ void XInput::requestClose(WindowId window) {
   sync();
 }
 
+std::vector<XInput::Icon> XInput::iconsOf(WindowId window) {
+  std::vector<Icon> icons;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom iconAtom = XInternAtom(m_dpy, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(m_dpy, window, iconAtom, 0, 1 << 24, False, XA_CARDINAL, &type, &format, &items, &after,
+                         &data) != Success ||
+      !data)
+    return icons;
+  // Format 32 comes as longs, whatever their size: width, height, then the pixels, icon after icon.
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long i = 0; format == 32 && i + 2 <= items;) {
+    Icon icon;
+    icon.width = static_cast<unsigned>(values[i]);
+    icon.height = static_cast<unsigned>(values[i + 1]);
+    const unsigned long count = static_cast<unsigned long>(icon.width) * icon.height;
+    if (count == 0 || i + 2 + count > items) break;
+    for (unsigned long p = 0; p < count; ++p) icon.pixels.push_back(static_cast<std::uint32_t>(values[i + 2 + p]));
+    icons.push_back(std::move(icon));
+    i += 2 + count;
+  }
+  XFree(data);
+  return icons;
+}
+
 }  // namespace mirtal::test

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,13 @@ class XInput {
   void origin(WindowId window, int& x, int& y);
   /// Asks a window to close, as a window manager does for its close box.
   void requestClose(WindowId window);
+  /// The icons a window offers the desktop (_NET_WM_ICON), each with its
+  /// size and its pixels as ARGB; none when it offers none.
+  struct Icon {
+    unsigned width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  std::vector<Icon> iconsOf(WindowId window);
 
  private:
   /// The key that produces `sym` and whether Shift is needed for it.

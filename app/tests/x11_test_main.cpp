@@ -9,11 +9,11 @@
 #include <stdexcept>
 
 #include "XDisplay.h"
+#include "tests/ScopedEnv.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+  const mirtal::test::ScopedNoProxy noProxy;
   std::unique_ptr<mirtal::test::VirtualDisplay> display;
   try {
     display = std::make_unique<mirtal::test::VirtualDisplay>();

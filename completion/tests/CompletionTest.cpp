@@ -9,6 +9,7 @@
 
 using namespace mirtal;
 using test::u8;
+using test::u8s;
 using test::w;
 using test::ws;
 
@@ -59,9 +60,7 @@ TEST(Lookup, SlotsAreTheFirstMatchAndTheWordsAfterIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.current);
     const auto slots = LookupSuggestions(base, w(c.current));
-    std::vector<std::string> readable;
-    for (const auto& s : slots) readable.push_back(u8(s));
-    EXPECT_EQ(readable, c.slots);
+    EXPECT_EQ(u8s(slots), c.slots);
   }
 }
 

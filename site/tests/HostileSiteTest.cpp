@@ -13,6 +13,7 @@
 
 #include "site/HttpProbe.h"
 #include "site/UpdateCheck.h"
+#include "tests/HostileServers.h"
 #include "tests/LocalHttpServer.h"
 #include "tests/ScopedEnv.h"
 
@@ -25,26 +26,6 @@ using test::LocalHttpServer;
 using Clock = std::chrono::steady_clock;
 
 const char* const kMarker = "/new/soft/kelvra/1.3.txt";
-
-struct Hostile {
-  const char* name;
-  HttpAnswer answer;
-  bool counts;  // whether its answer counts as a 200
-};
-
-std::vector<Hostile> hostileServers() {
-  return {
-      {"garbage status line", HttpAnswer::rawBytes("HTTP/1.1 2OO OK\r\nContent-Length: 0\r\n\r\n"), false},
-      {"binary noise", HttpAnswer::rawBytes(std::string("\0\x01\xFF\xFE garbage\r\n\r\n", 16)), false},
-      {"huge headers", HttpAnswer::hugeHeaders(90 * 1024), true},
-      {"one header line of a megabyte", HttpAnswer::hugeHeaders(1 << 20, 1 << 20), false},
-      {"endless body", HttpAnswer::endlessBody(), true},
-      {"200 with a 50 MB body", HttpAnswer::canned(200, std::string(50 << 20, 'x')), true},
-      {"a byte a second", HttpAnswer::trickle(), false},
-      {"redirect loop", HttpAnswer::redirectTo("/new/soft/kelvra/1.3.txt"), false},
-      {"never answers", HttpAnswer::neverAnswer(), false},
-  };
-}
 
 struct CheckRun {
   UpdateCheckResult result;
@@ -74,14 +55,15 @@ class HostileSite : public ::testing::Test {
 };
 
 TEST_F(HostileSite, TheCheckEndsInTimeReadsNoBodyAndDecidesByTheStatus) {
-  const auto servers = hostileServers();
+  // Served at the site root and at the marker, a redirect loop looping on
+  // either; otherwise the same rows.
+  const auto servers = test::hostileServers("/");
+  const auto markers = test::hostileServers(kMarker);
   // All rows side by side, so that the slow ones share their time-outs.
   std::vector<std::future<CheckRun>> atSite, atMarker;
-  for (const Hostile& h : servers) {
-    // A redirect loop at the site root must loop on itself.
-    const HttpAnswer siteAnswer = std::string(h.name) == "redirect loop" ? HttpAnswer::redirectTo("/") : h.answer;
-    atSite.push_back(std::async(std::launch::async, checkAgainst, siteAnswer, "/"));
-    atMarker.push_back(std::async(std::launch::async, checkAgainst, h.answer, kMarker));
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    atSite.push_back(std::async(std::launch::async, checkAgainst, servers[i].answer, "/"));
+    atMarker.push_back(std::async(std::launch::async, checkAgainst, markers[i].answer, kMarker));
   }
   // The longest the window may wait for a check: the pause and two probes of
   // a few seconds each, the hostile one cut off by its time-out.

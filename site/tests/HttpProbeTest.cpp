@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/HostileServers.h"
 #include "tests/LocalHttpServer.h"
 #include "tests/ScopedEnv.h"
 
@@ -214,51 +216,37 @@ TEST_F(LocalProbeTest, EndlessBodyIsNotRead) {
   EXPECT_LT(requests[0].bodyBytesSent, 1024u * 1024);
 }
 
-TEST_F(LocalProbeTest, HugeHeadersEndInTime) {
-  LocalHttpServer server;
-  server.on("/many-lines", HttpAnswer::hugeHeaders(90 * 1024));
-  // One header line bigger than any real server sends: refused, not stored.
-  server.on("/one-long-line", HttpAnswer::hugeHeaders(1024 * 1024, 1024 * 1024));
-
-  struct Case {
-    const char* path;
-    bool expected;
-  };
-  const Case cases[] = {{"/many-lines", true}, {"/one-long-line", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const ProbeRun run = timedProbe(server.url(c.path));
-    EXPECT_EQ(run.answer, c.expected);
-    EXPECT_LT(run.took, kProbeRequestTimeout);
-  }
-}
-
-// The two slow cases share one request time-out by running side by side.
-TEST_F(LocalProbeTest, StallingServersGiveFalseWithinSeconds) {
-  LocalHttpServer server;
-  server.on("/silent", HttpAnswer::neverAnswer());
-  server.on("/trickle", HttpAnswer::trickle());  // a 200 taking a minute
-
-  const char* paths[] = {"/silent", "/trickle"};
+// Every hostile server of the shared table, each on a server of its own and
+// all side by side, so that the stalling ones share one request time-out: a
+// stalling one gives false within seconds, any other ends within the
+// time-out, and each decides by the status it sent.
+TEST_F(LocalProbeTest, HostileServersEndInTimeAndAnswerByTheirStatus) {
+  const auto rows = test::hostileServers("/");
+  std::vector<std::unique_ptr<LocalHttpServer>> servers;
   std::vector<std::future<ProbeRun>> runs;
-  for (const char* path : paths) runs.push_back(std::async(std::launch::async, timedProbe, server.url(path)));
+  for (const test::HostileServer& row : rows) {
+    servers.push_back(std::make_unique<LocalHttpServer>());
+    servers.back()->on("/", row.answer);
+    runs.push_back(std::async(std::launch::async, timedProbe, servers.back()->url("/")));
+  }
 
   const auto deadline = Clock::now() + kLongestProbe + 5s;
   bool allEnded = true;
   for (auto& run : runs) allEnded = run.wait_until(deadline) == std::future_status::ready && allEnded;
   // Dropping the connections frees a probe that ignored its time-out, so
   // the test ends either way.
-  if (!allEnded) server.stop();
+  if (!allEnded)
+    for (auto& server : servers) server->stop();
   EXPECT_TRUE(allEnded);
 
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    SCOPED_TRACE(paths[i]);
+    SCOPED_TRACE(rows[i].name);
     const ProbeRun run = runs[i].get();
-    EXPECT_FALSE(run.answer);
-    EXPECT_LT(run.took, kLongestProbe);
+    EXPECT_EQ(run.answer, rows[i].counts);
+    EXPECT_LT(run.took, rows[i].stalls ? kLongestProbe : kProbeRequestTimeout);
+    // One request, and for the redirect loop every redirect it follows.
+    EXPECT_GE(servers[i]->requestCount(), 1u);
   }
-  const auto requests = server.requests();
-  EXPECT_EQ(requests.size(), 2u);
 }
 
 TEST(HttpProbeProxyTest, GoesThroughTheProxyTheEnvironmentNames) {

@@ -13,6 +13,7 @@
 using namespace mirtal;
 using test::lettersOf;
 using test::u8;
+using test::u8s;
 using test::w;
 using test::ws;
 
@@ -22,12 +23,6 @@ void press(T9State& state, char digit, const WordBase& base) { ApplyT9Key(state,
 
 void pressAll(T9State& state, std::string_view digits, const WordBase& base) {
   for (char d : digits) press(state, d, base);
-}
-
-std::vector<std::string> readable(const std::vector<std::string>& words) {
-  std::vector<std::string> out;
-  for (const auto& word : words) out.push_back(u8(word));
-  return out;
 }
 
 }  // namespace
@@ -80,12 +75,12 @@ TEST(T9Entry, FirstKeyTakesTheWordsOfItsLettersAndTheNextNarrows) {
 
   press(state, '2', base);
   EXPECT_EQ(state.digits, "2");
-  EXPECT_EQ(readable(state.candidates), (std::vector<std::string>{"абажур", "аг", "ага", "ваза"}));
+  EXPECT_EQ(u8s(state.candidates), (std::vector<std::string>{"абажур", "аг", "ага", "ваза"}));
   EXPECT_EQ(u8(state.choice), "абажур");
 
   press(state, '2', base);
   EXPECT_EQ(state.digits, "22");
-  EXPECT_EQ(readable(state.candidates), (std::vector<std::string>{"абажур", "аг", "ага", "ваза"}));
+  EXPECT_EQ(u8s(state.candidates), (std::vector<std::string>{"абажур", "аг", "ага", "ваза"}));
   EXPECT_EQ(u8(state.choice), "аг");
 }
 
@@ -94,7 +89,7 @@ TEST(T9Entry, ProposesTheFirstWordAsLongAsTheDigits) {
   base.addMany(ws({"абажур", "аг", "в"}));
   T9State state;
   press(state, '2', base);
-  EXPECT_EQ(readable(state.candidates), (std::vector<std::string>{"абажур", "аг", "в"}));
+  EXPECT_EQ(u8s(state.candidates), (std::vector<std::string>{"абажур", "аг", "в"}));
   EXPECT_EQ(u8(state.choice), "в");
 }
 
@@ -118,7 +113,7 @@ TEST(T9Entry, LettersMatchByteForByte) {
     base.addMany(c.base);
     T9State state;
     pressAll(state, c.keys, base);
-    EXPECT_EQ(readable(state.candidates), c.candidates);
+    EXPECT_EQ(u8s(state.candidates), c.candidates);
     EXPECT_EQ(u8(state.choice), c.choice);
   }
 }
@@ -130,7 +125,7 @@ TEST(T9Entry, ATwoLetterProposalDropsOutAtTheThirdKey) {
   pressAll(state, "22", base);
   EXPECT_EQ(u8(state.choice), "аг");
   press(state, '2', base);
-  EXPECT_EQ(readable(state.candidates), (std::vector<std::string>{"агат"}));
+  EXPECT_EQ(u8s(state.candidates), (std::vector<std::string>{"агат"}));
   EXPECT_EQ(u8(state.choice), "агат");
 }
 
@@ -152,7 +147,7 @@ TEST(T9Entry, AKeyLeavingNoCandidateKeepsTheLastProposal) {
 
   ResetT9Entry(state);
   pressAll(state, "35", base);
-  EXPECT_EQ(readable(state.candidates), (std::vector<std::string>{"дом"}));
+  EXPECT_EQ(u8s(state.candidates), (std::vector<std::string>{"дом"}));
   EXPECT_EQ(u8(state.choice), "дом");
 }
 
@@ -184,7 +179,7 @@ TEST(T9Entry, WordsAddedMidEntryDoNotJoin) {
   press(state, '2', base);
   base.addMany(ws({"ба", "ав"}));
   press(state, '2', base);
-  EXPECT_EQ(readable(state.candidates), (std::vector<std::string>{"аг"}));
+  EXPECT_EQ(u8s(state.candidates), (std::vector<std::string>{"аг"}));
   EXPECT_EQ(u8(state.choice), "аг");
 }
 
@@ -232,7 +227,7 @@ TEST(T9Entry, MatchesAPlainReferenceOnRandomBases) {
       ApplyT9Key(fast, group.digit, group.letters, base);
       reference::T9Key(slow, group.digit, group.letters, base);
       ASSERT_EQ(fast.digits, slow.digits);
-      ASSERT_EQ(readable(fast.candidates), readable(slow.candidates));
+      ASSERT_EQ(u8s(fast.candidates), u8s(slow.candidates));
       ASSERT_EQ(u8(fast.choice), u8(slow.choice));
       if (!slow.candidates.empty() && slow.choice.size() == slow.digits.size() && slow.choice != slow.candidates[0])
         ++exactProposals;

@@ -6,14 +6,13 @@
 
 using namespace mirtal;
 using test::u8;
+using test::u8s;
 using test::w;
 
 TEST(SplitOnSpaces, CutsAtSpacesAndLineBreaksOnly) {
   const std::string text = w("  раз  два\r\nтри\tчетыре\nпять\u00A0шесть ");
   const auto tokens = SplitOnSpaces(text);
-  std::vector<std::string> readable;
-  for (auto t : tokens) readable.push_back(u8(t));
-  EXPECT_EQ(readable, (std::vector<std::string>{"раз", "два", "три\tчетыре", "пять\u00A0шесть"}));
+  EXPECT_EQ(u8s(tokens), (std::vector<std::string>{"раз", "два", "три\tчетыре", "пять\u00A0шесть"}));
   EXPECT_TRUE(SplitOnSpaces("   ").empty());
   EXPECT_TRUE(SplitOnSpaces("").empty());
 }

@@ -18,7 +18,6 @@
 
 #include "tests/ChildProcess.h"
 #include "tests/FileErrorCheck.h"
-#include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/FileError.h"

@@ -75,7 +75,7 @@ std::string baseBytes(const std::vector<std::string>& words) {
 }
 
 std::string expectedError(FileError::Kind kind, const fs::path& file, int code) {
-  return std::string(kind == FileError::Kind::Open ? "Cannot open file \"" : "Cannot create file \"") +
+  return std::string(kind == FileError::Kind::Open ? "Не удаётся открыть файл \"" : "Не удаётся создать файл \"") +
          pathText(fs::absolute(file).lexically_normal()) + "\". " + systemReason(code);
 }
 

@@ -117,8 +117,8 @@ class WordBaseBatch : public ::testing::Test {
 }  // namespace
 
 TEST_F(WordBaseBatch, LoadGivesWhatAddingLineByLineGives) {
-  // Small files and files large enough to be read by several threads at once,
-  // in file order, shuffled, and with every kind of line end.
+  // Small files and large ones, in file order (the in-order check alone) and
+  // shuffled (sort keys and a sort), with every kind of line end.
   struct Case {
     const char* name;
     std::size_t lines;
@@ -132,7 +132,7 @@ TEST_F(WordBaseBatch, LoadGivesWhatAddingLineByLineGives) {
   WordMaker maker(2024);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // Long enough lines that the large files are cut into parts.
+    // Longer words in the large files, so that few of their lines repeat.
     std::vector<std::string> lines = maker.words(c.lines, c.lines > 1000 ? 14 : 6);
     if (c.sorted) lines = sortedCopy(lines);
     const std::string bytes = joinLines(lines, maker.rng(), c.onlyCrLf);
@@ -145,7 +145,8 @@ TEST_F(WordBaseBatch, LoadGivesWhatAddingLineByLineGives) {
 }
 
 TEST_F(WordBaseBatch, LoadFindsTheOneLineOutOfOrderAnywhere) {
-  // A file in order but for one pair, wherever the work is cut into parts.
+  // A file in order but for one swapped pair, which the check of neighbouring
+  // pairs must notice wherever it stands: first, last, and spread between.
   WordMaker maker(7);
   const std::vector<std::string> sorted = sortedCopy(maker.words(30000, 9));
   const std::size_t n = sorted.size();
@@ -215,7 +216,7 @@ TEST(WordBaseLearning, BatchesGiveWhatAddingOneByOneGives) {
     for (const auto& word : first) ref.add(word);
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
-      // Long enough words that a large batch has its sort keys made by several threads.
+      // Longer words than the base's, so that most of a batch is new.
       auto batch = maker.words(c.batch, 12);
       // Words already in the base, in other cases too.
       for (std::size_t i = 0; i < batch.size() / 4 && !ref.words().empty(); ++i)

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/FileErrorCheck.h"
-#include "tests/Reference.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/FileError.h"
@@ -130,6 +135,27 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
     EXPECT_EQ(fileBytes("bd.txt"), before);
     EXPECT_EQ(base.count(), c.countAfter);
   }
+}
+
+TEST_F(WordBaseFile, TheSystemsReasonIsInTheUsersLanguage) {
+  // A Russian locale built for this test alone, where the system can build one.
+  const std::filesystem::path built = dir.path() / "locales" / "ru_RU.UTF-8";
+  std::filesystem::create_directories(built.parent_path());
+  const std::string command = "localedef -i ru_RU -f UTF-8 '" + built.string() + "' >/dev/null 2>&1";
+  (void)std::system(command.c_str());  // warnings give a nonzero status with a usable locale
+  if (!std::filesystem::exists(built / "LC_MESSAGES")) GTEST_SKIP() << "no Russian locale can be built here";
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  std::optional<test::ScopedEnv> locales(std::in_place, "LOCPATH", built.parent_path().string());
+  const bool russian = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+  const std::string english = "Is a directory";
+  const std::string reason = std::strerror(EISDIR);
+  const FileError error(FileError::Kind::Create, "bd.txt", EISDIR);
+  std::setlocale(LC_ALL, saved.c_str());
+  locales.reset();
+  if (!russian) GTEST_SKIP() << "the Russian locale cannot be set";
+  if (reason == english) GTEST_SKIP() << "the system has no Russian words for its errors";
+  EXPECT_EQ(error.what(),
+            "Не удаётся создать файл \"" + std::filesystem::absolute("bd.txt").string() + "\". " + reason);
 }
 
 TEST_F(WordBaseFile, AFileThatCannotBeReadIsNeverWrittenOver) {

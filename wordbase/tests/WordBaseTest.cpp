@@ -10,6 +10,7 @@
 
 using namespace mirtal;
 using test::u8;
+using test::u8s;
 using test::w;
 using test::ws;
 
@@ -124,9 +125,7 @@ TEST(WordBaseIndex, StartingWithAnyOfListsInBaseOrder) {
   base.addMany(ws({"абажур", "Баня", "бани", "аг", "ваза", "дом", "ёж", "ага", "г"}));
   std::vector<std::string> out;
   base.appendStartingWithAnyOf(w("абвг"), out);
-  std::vector<std::string> readable;
-  for (auto& s : out) readable.push_back(u8(s));
-  EXPECT_EQ(readable, (std::vector<std::string>{"абажур", "аг", "ага", "бани", "ваза", "г"}));
+  EXPECT_EQ(u8s(out), (std::vector<std::string>{"абажур", "аг", "ага", "бани", "ваза", "г"}));
 }
 
 TEST(WordCount, TextEndsInTheCount) {

@@ -1,0 +1,195 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchData.h"
+#include "bench/Datasets.h"
+#include "bench/Measurements.h"
+#include "bench/Spawner.h"
+#include "completion/Completion.h"
+#include "t9/T9.h"
+#include "tests/Reference.h"
+#include "tests/TestText.h"
+#include "wordbase/Learning.h"
+#include "wordbase/WordBase.h"
+
+namespace mirtal::bench {
+namespace {
+
+using reference::PlainBase;
+using test::lettersOf;
+
+// Times loading `file` into a new, empty base of either kind, each iteration.
+template <class Base>
+void timeLoads(benchmark::State& state, const std::filesystem::path& file) {
+  for (auto _ : state) {
+    auto base = std::make_unique<Base>(kLocale);
+    const auto start = Clock::now();
+    base->load(file);
+    state.SetIterationTime(secondsSince(start));
+  }
+}
+
+void timeLoads(benchmark::State& state, const std::filesystem::path& file, bool plain) {
+  if (plain)
+    timeLoads<PlainBase>(state, file);
+  else
+    timeLoads<WordBase>(state, file);
+}
+
+}  // namespace
+
+void loadSorted(benchmark::State& state, std::size_t size, bool plain) {
+  timeLoads(state, dataset(size).sortedFile, plain);
+}
+
+void loadShuffled(benchmark::State& state, std::size_t size, bool plain) {
+  Dataset& d = dataset(size);
+  if (plain && big(size)) {
+    // One insertion at a time into a million words takes most of an hour:
+    // the cost of one, timed with the list half full, times the count (the
+    // shift grows with the list, so the half-way cost is the mean).
+    const std::size_t half = d.base->count() / 2;
+    constexpr std::size_t kTimed = 2000;
+    for (auto _ : state) {
+      PlainBase base(kLocale);
+      for (std::size_t i = 0; i < d.base->count(); i += 2) base.words().emplace_back(d.base->at(i));
+      double timed = 0;
+      for (std::size_t k = 0; k < kTimed; ++k) {
+        const std::string word(d.base->at(1 + 2 * ((k * 7919) % half)));
+        const auto start = Clock::now();
+        base.add(word);
+        timed += secondsSince(start);
+      }
+      state.SetIterationTime(timed / kTimed * static_cast<double>(d.base->count()));
+    }
+    state.SetLabel("estimated: count x one insertion at half size");
+    return;
+  }
+  timeLoads(state, d.shuffledFile, plain);
+}
+
+void save(benchmark::State& state, std::size_t size, bool plain) {
+  Dataset& d = dataset(size);
+  const auto file = d.folder / (plain ? "saved-plain.txt" : "saved.txt");
+  if (plain) {
+    const PlainBase base = plainCopy(*d.base);
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      base.save(file);
+      state.SetIterationTime(secondsSince(start));
+    }
+  } else {
+    WordBase base(kLocale);
+    base.load(d.sortedFile);
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      base.save(file);
+      state.SetIterationTime(secondsSince(start));
+    }
+    state.SetLabel("flushed to disk and renamed");
+  }
+}
+
+void lookup(benchmark::State& state, std::size_t size, const std::string& kind, bool plain) {
+  Dataset& d = dataset(size);
+  const Probe probe = probeFor(*d.base, kind);
+  const SuggestionSlots expected = reference::Lookup(*d.base, probe.word);
+  if (LookupSuggestions(*d.base, probe.word) != expected) state.SkipWithError("the lookups disagree");
+  for (auto _ : state) {
+    if (plain)
+      benchmark::DoNotOptimize(reference::Lookup(*d.base, probe.word));
+    else
+      benchmark::DoNotOptimize(LookupSuggestions(*d.base, probe.word));
+  }
+  state.SetLabel(probe.label);
+}
+
+void currentWord(benchmark::State& state, std::size_t textBytes, bool plain) {
+  // A text as typed, after the keystroke that began its last word.
+  std::string text = MakeText({}, textBytes);
+  text.resize(textBytes);
+  text += " \xEF";  // п
+  if (reference::CurrentWord(text) != CurrentWordOf(text)) state.SkipWithError("the current words disagree");
+  for (auto _ : state) {
+    if (plain)
+      benchmark::DoNotOptimize(reference::CurrentWord(text));
+    else
+      benchmark::DoNotOptimize(CurrentWordOf(text));
+  }
+}
+
+void learn(benchmark::State& state, std::size_t size, bool plain) {
+  Dataset& d = dataset(size);
+  std::size_t added = 0;
+  for (auto _ : state) {
+    if (plain) {
+      PlainBase base = plainCopy(*d.base);
+      const auto start = Clock::now();
+      added = reference::Learn(base, d.text);
+      state.SetIterationTime(secondsSince(start));
+    } else {
+      WordBase base(kLocale);
+      base.load(d.sortedFile);
+      const auto start = Clock::now();
+      added = LearnWords(base, d.text);
+      state.SetIterationTime(secondsSince(start));
+    }
+  }
+  state.SetLabel(std::to_string(added) + " words added");
+}
+
+namespace {
+
+// Times key 5 (мноп) pressed on `before`, each iteration from that state.
+void timeT9Key(benchmark::State& state, const WordBase& base, const T9State& before, bool plain) {
+  std::size_t found = 0;
+  for (auto _ : state) {
+    T9State t9 = before;
+    const auto start = Clock::now();
+    if (plain)
+      reference::T9Key(t9, '5', lettersOf('5'), base);
+    else
+      ApplyT9Key(t9, '5', lettersOf('5'), base);
+    state.SetIterationTime(secondsSince(start));
+    found = t9.candidates.size();
+  }
+  state.SetLabel(std::to_string(found) + " candidates");
+}
+
+}  // namespace
+
+// The T9 measurements press 5 first, as many words begin with one of its
+// letters, then 5 again (о is in it).
+void t9First(benchmark::State& state, std::size_t size, bool plain) {
+  timeT9Key(state, *dataset(size).base, T9State{}, plain);
+}
+
+void t9Next(benchmark::State& state, std::size_t size, bool plain) {
+  Dataset& d = dataset(size);
+  T9State afterFirst;
+  ApplyT9Key(afterFirst, '5', lettersOf('5'), *d.base);
+  timeT9Key(state, *d.base, afterFirst, plain);
+}
+
+void memory(benchmark::State& state, std::size_t size, bool plain) {
+  Dataset& d = dataset(size);
+  std::vector<std::string> answer;
+  for (auto _ : state) {
+    double seconds = 0;
+    answer = runChild({"--mirtal_child=memory", d.sortedFile.string(), plain ? "plain" : "mirtal"}, &seconds);
+    state.SetIterationTime(seconds);
+  }
+  // before after peak (kB of resident memory)
+  const double before = std::stod(answer.at(0)) * 1024, after = std::stod(answer.at(1)) * 1024,
+               peak = std::stod(answer.at(2)) * 1024;
+  const double words = static_cast<double>(d.base->count());
+  state.counters["steady_bytes_per_word"] = (after - before - static_cast<double>(d.wordBytes)) / words;
+  state.counters["peak_bytes_per_word"] = (peak - before - static_cast<double>(d.wordBytes)) / words;
+  state.counters["word_bytes_per_word"] = static_cast<double>(d.wordBytes) / words;
+  state.SetLabel("resident memory of a new process that loads bd.txt, less the words' own bytes");
+}
+
+}  // namespace mirtal::bench

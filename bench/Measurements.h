@@ -1,0 +1,35 @@
+#pragma once
+// The measurements, each as Mirtal does it or, with `plain`, as the plain
+// procedure does; registered by MirtalBench.cpp under their operation's
+// name. CoreMeasurements.cpp holds the core's, WindowMeasurements.cpp the
+// window's, offscreen.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+
+namespace mirtal::bench {
+
+void loadSorted(benchmark::State& state, std::size_t size, bool plain);
+void loadShuffled(benchmark::State& state, std::size_t size, bool plain);
+void save(benchmark::State& state, std::size_t size, bool plain);
+/// `kind` is a probe's kind, see probeFor().
+void lookup(benchmark::State& state, std::size_t size, const std::string& kind, bool plain);
+void currentWord(benchmark::State& state, std::size_t textBytes, bool plain);
+void learn(benchmark::State& state, std::size_t size, bool plain);
+void t9First(benchmark::State& state, std::size_t size, bool plain);
+void t9Next(benchmark::State& state, std::size_t size, bool plain);
+/// A new process that loads bd.txt (see the child's "memory" mode).
+void memory(benchmark::State& state, std::size_t size, bool plain);
+
+/// A new process up to its window shown (see the child's "startup" mode).
+void windowStartup(benchmark::State& state, std::size_t size, bool plain);
+/// A typed key in a text of `textBytes` to the six slots painted.
+void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::size_t textBytes);
+void windowT9First(benchmark::State& state, std::size_t size, bool plain);
+/// Closes the window the window measurements keep open, while the
+/// application still stands.
+void closeWindows();
+
+}  // namespace mirtal::bench

@@ -1,0 +1,27 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "tests/Platform.h"
+
+namespace mirtal::test::platform {
+
+std::filesystem::path memoryFolder() {
+  const std::filesystem::path shm = "/dev/shm";
+  std::error_code ec;
+  if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0) return shm;
+  return {};
+}
+
+std::optional<std::string> environmentValue(const char* name) {
+  if (const char* value = ::getenv(name)) return std::string(value);
+  return std::nullopt;
+}
+
+void setEnvironmentValue(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
+}  // namespace mirtal::test::platform

@@ -1,0 +1,22 @@
+#include <stdlib.h>
+
+#include "tests/Platform.h"
+
+namespace mirtal::test::platform {
+
+// Windows has no file system in memory for a process to write in.
+std::filesystem::path memoryFolder() { return {}; }
+
+std::optional<std::string> environmentValue(const char* name) {
+  if (const char* value = ::getenv(name)) return std::string(value);
+  return std::nullopt;
+}
+
+// _putenv_s sets both the C library's copy of the environment and the
+// process's own, which libcurl and child processes read; an empty value
+// removes the variable.
+void setEnvironmentValue(const char* name, const std::optional<std::string>& value) {
+  ::_putenv_s(name, value ? value->c_str() : "");
+}
+
+}  // namespace mirtal::test::platform
