@@ -4,13 +4,12 @@
 ; Installs into Program Files for every user; the Start-menu shortcut starts
 ; the program in the user's Documents folder, where bd.txt is kept. /S runs it
 ; silently, as it does the uninstaller.
-Unicode true
+; A 64-bit installer for a 64-bit program: Qt 6 has no 32-bit Windows.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !include "MUI2.nsh"
-!include "x64.nsh"
-!include "LogicLib.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirtal"
 
@@ -23,6 +22,7 @@ VIAddVersionKey /LANG=1049 "ProductName" "Mirtal"
 VIAddVersionKey /LANG=1049 "FileDescription" "Mirtal: установка"
 VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1049 "LegalCopyright" "Mirtal"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -33,11 +33,6 @@ VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
 !insertmacro MUI_LANGUAGE "Russian"
 
 Function .onInit
-  ; Qt 6 runs on 64-bit Windows only.
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "Mirtal работает только в 64-разрядной Windows." /SD IDOK
-    Abort
-  ${EndIf}
   SetRegView 64
 FunctionEnd
 
