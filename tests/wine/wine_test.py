@@ -130,7 +130,7 @@ class Session:
         print(f"screenshot: {shot}")
 
     def clipboard(self):
-        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, stdout=subprocess.PIPE,
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"], env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=10)
         return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
