@@ -131,7 +131,7 @@ if needs_build qt; then
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DFEATURE_pkg_config=OFF \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_direct2d=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF \
     -DFEATURE_zstd=OFF -DFEATURE_tabletevent=OFF -DFEATURE_testlib=ON -DFEATURE_accessibility=ON \
     -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_jpeg=ON -DFEATURE_png=ON \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
@@ -142,6 +142,15 @@ if needs_build qt; then
   logged "$log" cmake --install "$bld"
   rm -rf "$bld"
   built qt
+fi
+
+# Qt's own texts in Russian, where Qt looks for them (its prefix's
+# translations folder); the .qm files are the same on every platform.
+if needs_build translations; then
+  install_missing qt6-translations-l10n
+  mkdir -p "$WIN_PREFIX/translations"
+  cp /usr/share/qt6/translations/qtbase_ru.qm "$WIN_PREFIX/translations/"
+  built translations
 fi
 
 win_log "Windows dependencies ready in $WIN_PREFIX"
