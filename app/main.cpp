@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QIcon>
-#include <csignal>
 
 #include "MirtalVersion.h"
+#include "app/Process.h"
 #include "app/Unit1.h"
 
 int main(int argc, char* argv[]) {
-  // A file size limit must fail the write, not kill the program with unsaved words.
-  std::signal(SIGXFSZ, SIG_IGN);
+  mirtal::prepareProcess();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mirtal"));
   QApplication::setApplicationVersion(QStringLiteral(MIRTAL_VERSION));

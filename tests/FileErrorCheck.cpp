@@ -1,7 +1,8 @@
 #include "tests/FileErrorCheck.h"
 
-#include <cstring>
 #include <exception>
+
+#include "wordbase/SystemError.h"
 
 namespace mirtal::test {
 namespace {
@@ -12,7 +13,7 @@ const char* kindName(FileError::Kind kind) { return kind == FileError::Kind::Ope
 
 std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::filesystem::path& path) {
   const char* start = kind == FileError::Kind::Open ? "Cannot open file \"" : "Cannot create file \"";
-  return start + std::filesystem::absolute(path).lexically_normal().string() + "\". " + std::strerror(errorNumber);
+  return start + pathText(std::filesystem::absolute(path).lexically_normal()) + "\". " + systemReason(errorNumber);
 }
 
 ::testing::AssertionResult isFileError(const FileError& error, FileError::Kind kind, int errorNumber,

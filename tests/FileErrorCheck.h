@@ -13,7 +13,7 @@
 namespace mirtal::test {
 
 /// The text of a FileError: "Cannot open file "<full path>". <reason>" or
-/// "Cannot create file ...", the reason being strerror(errorNumber).
+/// "Cannot create file ...", the reason being the system's words for errorNumber.
 std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::filesystem::path& path);
 
 /// Success when `error` has this kind and reason and says exactly

@@ -1,15 +1,15 @@
 #include "wordbase/FileError.h"
 
-#include <cstring>
+#include "wordbase/SystemError.h"
 
 namespace mirtal {
 namespace {
 
 std::string describe(FileError::Kind kind, const std::filesystem::path& path, int err) {
   std::string text = kind == FileError::Kind::Open ? "Cannot open file \"" : "Cannot create file \"";
-  text += fullPath(path).string();
+  text += pathText(fullPath(path));
   text += "\". ";
-  text += std::strerror(err);
+  text += systemReason(err);
   return text;
 }
 

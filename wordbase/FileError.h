@@ -13,6 +13,7 @@ class FileError : public std::runtime_error {
   enum class Kind { Open, Create };
   /// Builds "Cannot open file "<full path>". <reason>" (or "Cannot create file ...").
   /// The message is UTF-8: paths and the system's reasons are not code-page text.
+  /// `errorNumber` is the system's code (errno, or a Windows error code).
   FileError(Kind kind, const std::filesystem::path& path, int errorNumber);
 
   Kind kind() const { return m_kind; }

@@ -9,6 +9,8 @@
 
 namespace mirtal {
 
+/// What tells one file from another and one version of it from the next: the
+/// device (volume) and file number, the size and the last write time.
 struct FileIdentity {
   std::uint64_t dev = 0, ino = 0, size = 0;
   std::int64_t mtimeSec = 0, mtimeNsec = 0;
@@ -38,17 +40,19 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, F
 /// An exclusive lock on the folder of `file` for as long as it lives, so
 /// that copies of the program that read, merge and write the same file take
 /// turns. Waits up to `patience` for a copy that holds it; after that, or
-/// where the file system has no such locks, goes on without it.
+/// where the file system has no such locks, goes on without it. Where a
+/// folder cannot be locked (Windows), a hidden lock file beside `file` stands
+/// for it.
 class FolderLock {
  public:
   explicit FolderLock(const std::filesystem::path& file, std::chrono::milliseconds patience = std::chrono::seconds(10));
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return m_fd >= 0; }
+  bool held() const { return m_lock != -1; }
 
  private:
-  int m_fd = -1;
+  std::intptr_t m_lock = -1;  // a descriptor, or a handle
 };
 
 }  // namespace mirtal

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileError.h"
+#include "wordbase/SystemError.h"
 
 // The base is three arrays.
 //
@@ -232,11 +232,17 @@ class WordBase::Arena {
     return p;
   }
 
+  /// Keeps `bytes` as a block of its own, where they are; gives them.
+  std::string_view adopt(std::string bytes) {
+    return *m_adopted.emplace_back(std::make_unique<std::string>(std::move(bytes)));
+  }
+
  private:
   static constexpr std::size_t kMinBlock = std::size_t{64} << 10;
   static constexpr std::size_t kMaxBlock = std::size_t{2} << 20;
   std::vector<std::unique_ptr<char[]>> m_blocks;
   std::vector<std::unique_ptr<char[]>> m_big;
+  std::vector<std::unique_ptr<std::string>> m_adopted;
   std::size_t m_blockSize = 0;
   std::size_t m_used = 0;
   std::size_t m_total = 0;
@@ -263,6 +269,10 @@ bool WordBase::ascending(std::span<const std::string_view> words) const {
 // ones, as adding them one by one keeps it.
 std::vector<std::string_view> WordBase::sortedUnique(std::vector<std::string_view> words) const {
   if (ascending(words)) return words;
+  return sortedByKeys(std::move(words));
+}
+
+std::vector<std::string_view> WordBase::sortedByKeys(std::vector<std::string_view> words) const {
   // Sort keys, then numbers that hold their first bytes: most comparisons
   // never reach the keys. The index breaks ties so that the first stays first.
   std::string keys;
@@ -377,10 +387,11 @@ std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const st
   return fresh.size();
 }
 
-std::vector<std::string_view> SplitBdLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  // About one line a line feed, as files mostly are.
-  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+namespace {
+
+// Calls `line` with each line of a bd.txt's bytes, as SplitBdLines cuts them.
+template <class Line>
+void forEachBdLine(std::string_view bytes, const Line& line) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   const char* start = p;
@@ -391,30 +402,55 @@ std::vector<std::string_view> SplitBdLines(std::string_view bytes) {
       ++p;
       continue;
     }
-    lines.emplace_back(start, static_cast<std::size_t>(p - start));
+    line(std::string_view(start, static_cast<std::size_t>(p - start)));
     ++p;
     // CR LF is one line end; NUL counts as LF.
     if (c == '\r' && p < end && (*p == '\n' || *p == '\0')) ++p;
     start = p;
   }
-  if (start < end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
+  if (start < end) line(std::string_view(start, static_cast<std::size_t>(end - start)));
+}
+
+// About one line a line feed, as files mostly are.
+std::size_t likelyLineCount(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitBdLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  lines.reserve(likelyLineCount(bytes));
+  forEachBdLine(bytes, [&](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 
 void WordBase::load(const std::filesystem::path& file) {
   FileIdentity identity;
-  const std::string bytes = readWholeFile(file, &identity);
-  const std::vector<std::string_view> lines = sortedUnique(SplitBdLines(bytes));
-  if (lines.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word base too large");
-  // Built aside, so that a failure leaves the base as it was; the words go
-  // into the arena in base order, which later passes over it read in turn.
+  // Built aside, so that a failure leaves the base as it was. The words stay
+  // where the file was read into: a file this program wrote is in base
+  // order, checked line by line as it is cut, and needs no other copy, which
+  // at a million words saves a tenth of a second of fresh memory.
   auto arena = std::make_unique<Arena>();
+  const std::string_view bytes = arena->adopt(readWholeFile(file, &identity));
   std::vector<Entry> entries;
-  entries.reserve(lines.size());
-  for (const std::string_view line : lines) {
+  entries.reserve(likelyLineCount(bytes));
+  bool ascending = true;
+  forEachBdLine(bytes, [&](std::string_view line) {
     if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word too long");
-    entries.push_back(Entry{arena->put(line), static_cast<std::uint32_t>(line.size())});
+    if (ascending && !entries.empty() && m_collation.compare(entries.back().word(), line) >= 0) ascending = false;
+    entries.push_back(Entry{line.data(), static_cast<std::uint32_t>(line.size())});
+  });
+  if (!ascending) {
+    std::vector<std::string_view> lines;
+    lines.reserve(entries.size());
+    for (const Entry& e : entries) lines.push_back(e.word());
+    lines = sortedByKeys(std::move(lines));
+    entries.clear();
+    for (const std::string_view line : lines)
+      entries.push_back(Entry{line.data(), static_cast<std::uint32_t>(line.size())});
   }
+  if (entries.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("word base too large");
   m_arena = std::move(arena);
   m_entries = std::move(entries);
   rebuildByteIndex();
@@ -429,7 +465,7 @@ void WordBase::save(const std::filesystem::path& file) {
   FileIdentity now;
   if (identityOf(full, now) && !(m_synced && m_synced->path == full && m_synced->identity == now)) {
     std::error_code ec;
-    if (std::filesystem::is_directory(full, ec)) throw FileError(FileError::Kind::Create, full, EISDIR);
+    if (std::filesystem::is_directory(full, ec)) throw FileError(FileError::Kind::Create, full, errorIsFolder());
     // Another copy of the program, or the user, changed the file: keep its words.
     const std::string bytes = readWholeFile(full);
     addMany(std::span<const std::string_view>(SplitBdLines(bytes)));

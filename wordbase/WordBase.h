@@ -30,9 +30,9 @@ class WordBase {
  public:
   static constexpr std::ptrdiff_t npos = -1;
 
-  /// An empty base comparing with the collation of an ICU locale name; an
-  /// empty name takes the user's default locale. Throws std::runtime_error
-  /// when ICU has no collator for it.
+  /// An empty base comparing with the collation of a locale name ("ru",
+  /// "ru_RU"); an empty name takes the user's default locale. Throws
+  /// std::runtime_error when the system has no collation for it.
   explicit WordBase(const std::string& locale = {});
   ~WordBase();
   WordBase(const WordBase&) = delete;
@@ -111,6 +111,7 @@ class WordBase {
 
   bool ascending(std::span<const std::string_view> words) const;
   std::vector<std::string_view> sortedUnique(std::vector<std::string_view> words) const;
+  std::vector<std::string_view> sortedByKeys(std::vector<std::string_view> words) const;
   std::vector<std::uint32_t> dropPresent(std::vector<std::string_view>& sorted) const;
   std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places);
 

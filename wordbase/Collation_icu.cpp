@@ -11,7 +11,12 @@
 
 namespace mirtal {
 
-void Collation::Closer::operator()(UCollator* c) const { ucol_close(c); }
+struct Collation::Impl {
+  struct Closer {
+    void operator()(UCollator* c) const { ucol_close(c); }
+  };
+  std::unique_ptr<UCollator, Closer> coll;
+};
 
 namespace {
 
@@ -35,17 +40,17 @@ bool isPosixLocale(const std::string& name) {
 
 }  // namespace
 
-Collation::Collation(const std::string& locale) {
-  m_locale = locale.empty() ? std::string(uloc_getDefault()) : locale;
-  if (isPosixLocale(m_locale)) m_locale = "root";
+Collation::Collation(const std::string& locale) : m_impl(std::make_unique<Impl>()) {
+  std::string name = locale.empty() ? std::string(uloc_getDefault()) : locale;
+  if (isPosixLocale(name)) name = "root";
   UErrorCode status = U_ZERO_ERROR;
-  m_coll.reset(ucol_open(m_locale.c_str(), &status));
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for " + m_locale);
+  m_impl->coll.reset(ucol_open(name.c_str(), &status));
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for " + name);
   // Secondary strength: case (a tertiary difference) is ignored, letters and
   // their accents are not. Punctuation stays significant (non-ignorable).
-  ucol_setStrength(m_coll.get(), UCOL_SECONDARY);
-  ucol_setAttribute(m_coll.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot set up the collation for " + m_locale);
+  ucol_setStrength(m_impl->coll.get(), UCOL_SECONDARY);
+  ucol_setAttribute(m_impl->coll.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot set up the collation for " + name);
 }
 
 Collation::~Collation() = default;
@@ -88,7 +93,7 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
   int32_t room = units.length() * 4 + 16;
   for (;;) {
     out.resize(start + static_cast<std::size_t>(room));
-    const int32_t need = ucol_getSortKey(m_coll.get(), units.units(), units.length(),
+    const int32_t need = ucol_getSortKey(m_impl->coll.get(), units.units(), units.length(),
                                          reinterpret_cast<uint8_t*>(out.data() + start), room);
     if (need <= 0) throw std::runtime_error("Cannot build a sort key");
     if (need <= room) {
@@ -101,7 +106,7 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
 
 int Collation::compare(std::string_view a, std::string_view b) const {
   const Utf16Text ua(a), ub(b);
-  return static_cast<int>(ucol_strcoll(m_coll.get(), ua.units(), ua.length(), ub.units(), ub.length()));
+  return static_cast<int>(ucol_strcoll(m_impl->coll.get(), ua.units(), ua.length(), ub.units(), ub.length()));
 }
 
 }  // namespace mirtal

@@ -194,7 +194,7 @@ FolderLock::FolderLock(const std::filesystem::path& file, std::chrono::milliseco
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      m_fd = fd.release();
+      m_lock = fd.release();
       return;
     }
     // A copy that hangs must not hang us: past the patience, go on unguarded.
@@ -204,11 +204,12 @@ FolderLock::FolderLock(const std::filesystem::path& file, std::chrono::milliseco
 }
 
 FolderLock::~FolderLock() {
-  if (m_fd < 0) return;
+  if (m_lock < 0) return;
   // Let go explicitly: a child forked meanwhile shares the open folder, and
   // closing our descriptor alone would leave the lock with it.
-  ::flock(m_fd, LOCK_UN);
-  ::close(m_fd);
+  const int fd = static_cast<int>(m_lock);
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
 }
 
 }  // namespace mirtal

@@ -1,0 +1,27 @@
+#pragma once
+// The system's error codes and reasons, one implementation per platform: errno
+// and strerror on POSIX, GetLastError codes and FormatMessageW on Windows.
+
+#include <filesystem>
+#include <string>
+
+namespace mirtal {
+
+/// The code of the last failed system call on this thread (errno, or
+/// GetLastError()).
+int lastSystemError();
+
+/// The system's own words for an error code, in the user's language where the
+/// system has it, UTF-8, without a trailing line end or full stop added.
+std::string systemReason(int code);
+
+/// The codes the core uses for refusals it makes itself, in the system's own
+/// numbering so that systemReason() words them.
+int errorIsFolder();      // a folder stands where a file was expected
+int errorNotPlainFile();  // a device or a pipe stands where a file was expected
+int errorAccessDenied();  // a read-only file
+
+/// A path as UTF-8 text, whatever the system's own form of it.
+std::string pathText(const std::filesystem::path& path);
+
+}  // namespace mirtal

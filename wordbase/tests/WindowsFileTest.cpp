@@ -1,0 +1,429 @@
+// bd.txt on Windows: a folder with a Cyrillic name, the error texts with the
+// system's reasons, the save killed at any moment by another process, the
+// lock and the merge between copies of the program running at once.
+//
+// The test program starts copies of itself as the second program: with
+// "--child <role> <folder>" it plays that role instead of running the tests.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "wordbase/Cp1251.h"
+#include "wordbase/FileError.h"
+#include "wordbase/FileIo.h"
+#include "wordbase/SystemError.h"
+#include "wordbase/WordBase.h"
+
+namespace fs = std::filesystem;
+
+namespace mirtal {
+namespace {
+
+std::string cp(const char16_t* text) { return cp1251::fromUtf16(text); }
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void putBytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class Folder {
+ public:
+  explicit Folder(const std::wstring& leaf = L"") {
+    std::random_device random;
+    m_root = fs::temp_directory_path() / (L"mirtal-test-" + std::to_wstring(random()));
+    fs::create_directories(m_root);
+    m_path = leaf.empty() ? m_root : m_root / leaf;
+    fs::create_directories(m_path);
+  }
+  ~Folder() {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root, ec))
+      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(m_root, ec);
+  }
+  const fs::path& path() const { return m_path; }
+  // Names in the folder other than `keep`.
+  std::vector<std::wstring> othersThan(const std::wstring& keep) const {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(m_path))
+      if (entry.path().filename() != keep) names.push_back(entry.path().filename().wstring());
+    return names;
+  }
+
+ private:
+  fs::path m_root, m_path;
+};
+
+std::string baseBytes(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += w + "\r\n";
+  return out;
+}
+
+std::string expectedError(FileError::Kind kind, const fs::path& file, int code) {
+  return std::string(kind == FileError::Kind::Open ? "Cannot open file \"" : "Cannot create file \"") +
+         pathText(fs::absolute(file).lexically_normal()) + "\". " + systemReason(code);
+}
+
+// The running copy of the test program started again in a role.
+class Child {
+ public:
+  Child(const std::string& role, const fs::path& folder) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --child " + std::wstring(role.begin(), role.end()) +
+                           L" \"" + folder.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info))
+      throw std::runtime_error("Cannot start a child: " + systemReason(lastSystemError()));
+    ::CloseHandle(m_info.hThread);
+  }
+  ~Child() {
+    if (m_info.hProcess) {
+      ::TerminateProcess(m_info.hProcess, 9);
+      ::WaitForSingleObject(m_info.hProcess, INFINITE);
+      ::CloseHandle(m_info.hProcess);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void kill() { ::TerminateProcess(m_info.hProcess, 9), ::WaitForSingleObject(m_info.hProcess, INFINITE); }
+  // The exit code, or -1 when it has not ended within `timeout`.
+  int wait(std::chrono::milliseconds timeout) {
+    if (::WaitForSingleObject(m_info.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(m_info.hProcess, &code);
+    return static_cast<int>(code);
+  }
+
+ private:
+  PROCESS_INFORMATION m_info{};
+};
+
+// A named event the test and its children share, by a name built from the folder.
+HANDLE event(const fs::path& folder, const wchar_t* what) {
+  std::wstring name = L"Local\\mirtal-test-" + std::to_wstring(std::hash<std::wstring>()(folder.wstring())) + what;
+  return ::CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+}
+
+bool waitFor(HANDLE e, std::chrono::milliseconds timeout) {
+  return ::WaitForSingleObject(e, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+// Two bases of many words each, so that a save takes long enough to be hit:
+// a kill must leave one or the other whole.
+std::vector<std::string> manyWords(char tag) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 100000; ++i) words.push_back(std::string(1, tag) + std::to_string(1000000 + i));
+  return words;
+}
+
+int childMain(const std::string& role, const fs::path& folder) {
+  const fs::path file = folder / "bd.txt";
+  if (role == "save-forever") {
+    const std::string a = baseBytes(manyWords('a')), b = baseBytes(manyWords('b'));
+    HANDLE started = event(folder, L"started");
+    for (unsigned i = 0;; ++i) {
+      writeWholeFile(file, i % 2 ? b : a);
+      ::SetEvent(started);
+    }
+  }
+  if (role == "hold-lock") {
+    const FolderLock lock(file, std::chrono::milliseconds(0));
+    if (!lock.held()) return 2;
+    ::SetEvent(event(folder, L"held"));
+    waitFor(event(folder, L"release"), std::chrono::seconds(60));
+    return 0;
+  }
+  if (role.rfind("learn-", 0) == 0) {
+    // One copy of the program learning a word of its own now and then, as
+    // two windows open on the same folder do.
+    WordBase base("ru-RU");
+    base.load(file);
+    ::SetEvent(event(folder, std::wstring(L"loaded-" + std::wstring(role.begin(), role.end())).c_str()));
+    waitFor(event(folder, L"go"), std::chrono::seconds(60));
+    for (int i = 0; i < 20; ++i) {
+      base.add(role.substr(6) + std::to_string(i));
+      base.save(file);
+    }
+    return 0;
+  }
+  return 3;
+}
+
+TEST(WindowsFile, CyrillicFolderRoundTrip) {
+  const Folder dir(L"Мои документы");
+  const fs::path file = dir.path() / "bd.txt";
+  putBytes(file, cp(u"ёж\r\nПривет\nабв\r"));
+  WordBase base("ru-RU");
+  base.load(file);
+  base.add(cp(u"яблоко"));
+  base.save(file);
+  EXPECT_EQ(bytesOf(file), baseBytes({cp(u"абв"), cp(u"ёж"), cp(u"Привет"), cp(u"яблоко")}));
+  EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+}
+
+TEST(WindowsFile, RelativeNameInACyrillicWorkingFolder) {
+  const Folder dir(L"Мои тексты");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  WordBase base("ru-RU");
+  base.add(cp(u"слово"));
+  base.save("bd.txt");
+  WordBase again("ru-RU");
+  again.load("bd.txt");
+  fs::current_path(before);
+  EXPECT_EQ(bytesOf(dir.path() / "bd.txt"), cp(u"слово") + "\r\n");
+  EXPECT_EQ(again.count(), 1u);
+}
+
+TEST(WindowsFile, ErrorTextsNameTheFullPathAndTheSystemsReason) {
+  const Folder dir(L"Папка");
+  const fs::path file = dir.path() / "bd.txt";
+  putBytes(file, "old\r\n");
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+  WordBase base("ru-RU");
+  base.add("new");
+  try {
+    base.save(file);
+    ADD_FAILURE() << "a read-only bd.txt was written";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Create);
+    EXPECT_EQ(e.errorNumber(), int{ERROR_ACCESS_DENIED});
+    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Create, file, ERROR_ACCESS_DENIED));
+    // The path in UTF-8, whatever the code page.
+    EXPECT_NE(std::string(e.what()).find(reinterpret_cast<const char*>(u8"Папка\\bd.txt")), std::string::npos)
+        << e.what();
+  }
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(bytesOf(file), "old\r\n");
+  EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+}
+
+TEST(WindowsFile, SystemReasonsAreTheSystemsOwnWords) {
+  for (const int code :
+       {int{ERROR_ACCESS_DENIED}, int{ERROR_FILE_NOT_FOUND}, int{ERROR_SHARING_VIOLATION}, errorIsFolder()}) {
+    SCOPED_TRACE(code);
+    wchar_t buffer[512] = {};
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                     static_cast<DWORD>(code), 0, buffer, 512, nullptr);
+    ASSERT_GT(n, 0u) << "the system has no words for it";
+    const std::string reason = systemReason(code);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.back(), '\n');
+    EXPECT_EQ(reason.find("System error"), std::string::npos);
+  }
+}
+
+TEST(WindowsFile, AFolderInPlaceOfTheFileIsRefused) {
+  const Folder dir;
+  const fs::path file = dir.path() / "bd.txt";
+  fs::create_directory(file);
+  WordBase base("ru-RU");
+  try {
+    base.load(file);
+    ADD_FAILURE() << "a folder was read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Open, file, errorIsFolder()));
+  }
+  base.add("word");
+  try {
+    base.save(file);
+    ADD_FAILURE() << "a folder was written over";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Create, file, errorIsFolder()));
+  }
+  EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST(WindowsFile, ADeviceIsNotReadAsAFile) {
+  try {
+    readWholeFile("NUL");
+    ADD_FAILURE() << "the NUL device was read as a file";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Open);
+  }
+}
+
+TEST(WindowsFile, MissingFileReportsTheSystemsReason) {
+  const Folder dir;
+  const fs::path file = dir.path() / "bd.txt";
+  try {
+    readWholeFile(file);
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Open, file, ERROR_FILE_NOT_FOUND));
+  }
+}
+
+TEST(WindowsFile, AFileHeldOpenByAnotherProgramKeepsItsBytes) {
+  const Folder dir;
+  const fs::path file = dir.path() / "bd.txt";
+  putBytes(file, "old\r\n");
+  // Held as an editor that shares reading only holds it.
+  HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(writeWholeFile(file, "new\r\n"), FileError);
+  ::CloseHandle(held);
+  EXPECT_EQ(bytesOf(file), "old\r\n");
+  EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+  writeWholeFile(file, "new\r\n");
+  EXPECT_EQ(bytesOf(file), "new\r\n");
+}
+
+TEST(WindowsFile, IdentityIsTheFileWrittenAndChangesWithAnotherWriter) {
+  const Folder dir;
+  const fs::path file = dir.path() / "bd.txt";
+  FileIdentity written, now;
+  writeWholeFile(file, "one\r\n", &written);
+  ASSERT_TRUE(identityOf(file, now));
+  EXPECT_EQ(written, now);
+  EXPECT_NE(written.ino, 0u);
+  EXPECT_EQ(written.size, 5u);
+  FileIdentity read;
+  readWholeFile(file, &read);
+  EXPECT_EQ(read, written);
+  FileIdentity other;
+  writeWholeFile(file, "two\r\n", &other);
+  ASSERT_TRUE(identityOf(file, now));
+  EXPECT_NE(now, written);
+  EXPECT_EQ(now, other);
+  EXPECT_FALSE(identityOf(dir.path() / "none.txt", now));
+}
+
+TEST(WindowsFile, ASaveMergesTheWordsAnotherCopyWroteMeanwhile) {
+  const Folder dir;
+  const fs::path file = dir.path() / "bd.txt";
+  putBytes(file, "common\r\n");
+  WordBase first("ru-RU"), second("ru-RU");
+  first.load(file);
+  second.load(file);
+  second.add("second");
+  second.save(file);
+  first.add("first");
+  first.save(file);
+  EXPECT_EQ(bytesOf(file), "common\r\nfirst\r\nsecond\r\n");
+}
+
+TEST(WindowsFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+  const Folder dir(L"Сохранение");
+  const fs::path file = dir.path() / "bd.txt";
+  const std::string a = baseBytes(manyWords('a')), b = baseBytes(manyWords('b'));
+  std::mt19937 random(20);
+  int strays = 0;
+  constexpr int kKills = 20;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(kill);
+    HANDLE started = event(dir.path(), L"started");
+    ::ResetEvent(started);
+    {
+      Child child("save-forever", dir.path());
+      ASSERT_TRUE(waitFor(started, std::chrono::seconds(60))) << "the child never saved";
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 60));
+      child.kill();
+    }
+    ::CloseHandle(started);
+    const std::string now = bytesOf(file);
+    EXPECT_TRUE(now == a || now == b) << "bd.txt holds " << now.size() << " bytes";
+    // A kill between the temporary file's unmarking and its rename leaves it.
+    for (const auto& name : dir.othersThan(L"bd.txt")) {
+      ++strays;
+      fs::remove(dir.path() / name);
+    }
+  }
+  RecordProperty("stray_temporary_files", strays);
+  EXPECT_LT(strays, kKills / 2) << "the delete-pending temporary file should go with a killed process";
+}
+
+TEST(WindowsFile, TheLockMakesASecondProcessWaitAndGoesWithItsHolder) {
+  const Folder dir(L"Замок");
+  const fs::path file = dir.path() / "bd.txt";
+  HANDLE held = event(dir.path(), L"held");
+  HANDLE release = event(dir.path(), L"release");
+  {
+    Child child("hold-lock", dir.path());
+    ASSERT_TRUE(waitFor(held, std::chrono::seconds(60)));
+    {
+      const FolderLock blocked(file, std::chrono::milliseconds(300));
+      EXPECT_FALSE(blocked.held());
+    }
+    ::SetEvent(release);
+    EXPECT_EQ(child.wait(std::chrono::seconds(60)), 0);
+    const FolderLock mine(file, std::chrono::seconds(10));
+    EXPECT_TRUE(mine.held());
+  }
+  ::ResetEvent(held);
+  ::ResetEvent(release);
+  {
+    // A holder that is killed lets go with its handles.
+    Child child("hold-lock", dir.path());
+    ASSERT_TRUE(waitFor(held, std::chrono::seconds(60)));
+    child.kill();
+    const FolderLock mine(file, std::chrono::seconds(10));
+    EXPECT_TRUE(mine.held());
+  }
+  ::CloseHandle(held);
+  ::CloseHandle(release);
+  // No lock file stays behind.
+  EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+}
+
+TEST(WindowsFile, CopiesSavingAtOnceKeepEachOthersWords) {
+  const Folder dir(L"Две копии");
+  const fs::path file = dir.path() / "bd.txt";
+  putBytes(file, "common\r\n");
+  HANDLE go = event(dir.path(), L"go");
+  HANDLE loadedX = event(dir.path(), L"loaded-learn-x"), loadedY = event(dir.path(), L"loaded-learn-y");
+  {
+    Child first("learn-x", dir.path()), second("learn-y", dir.path());
+    // Both have read the file before either writes.
+    ASSERT_TRUE(waitFor(loadedX, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitFor(loadedY, std::chrono::seconds(60)));
+    ::SetEvent(go);
+    EXPECT_EQ(first.wait(std::chrono::seconds(120)), 0);
+    EXPECT_EQ(second.wait(std::chrono::seconds(120)), 0);
+  }
+  ::CloseHandle(go);
+  ::CloseHandle(loadedX);
+  ::CloseHandle(loadedY);
+  WordBase result("ru-RU");
+  result.load(file);
+  EXPECT_EQ(result.count(), 41u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_NE(result.find("x" + std::to_string(i)), WordBase::npos) << i;
+    EXPECT_NE(result.find("y" + std::to_string(i)), WordBase::npos) << i;
+  }
+  EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+}
+
+}  // namespace
+}  // namespace mirtal
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--child") {
+    // The folder comes as UTF-16 from the command line, not through the code page.
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    const int code = mirtal::childMain(argv[2], fs::path(wide[3]));
+    ::LocalFree(wide);
+    return code;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
