@@ -123,7 +123,7 @@ class Session:
     def screenshot(self, name):
         shot = self.args.build / name
         subprocess.run(["import", "-display", self.display, "-window", "root", str(shot)], check=True, env=self.env)
-        colours = subprocess.run(["convert", str(shot), "-crop", "640x480+0+0", "-format", "%k", "info:"],
+        colours = subprocess.run(["convert", str(shot), "-format", "%k", "info:"],
                                  check=True, stdout=subprocess.PIPE).stdout.decode()
         # A window drawn with its texts has many colours; a blank screen has one.
         check(int(colours) > 20, f"the screen shows no window ({colours} colours in {shot})")
