@@ -23,8 +23,9 @@ build=${MIRTAL_WINDOWS_BUILD:-$WIN_REPO/build-windows}
 cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DMIRTAL_WINDOWS_PREFIX="$WIN_PREFIX" \
   -DCMAKE_BUILD_TYPE=Release -DMIRTAL_TEST="$([ "${MIRTAL_WINDOWS_TEST:-1}" = 0 ] && echo OFF || echo ON)" \
   -DMIRTAL_WERROR=ON
-cmake --build "$build" -j "$WIN_JOBS"
-win_log "Mirtal built after $((SECONDS - start)) s"
-
+# The program and its packages first, then the test programs.
+cmake --build "$build" -j "$WIN_JOBS" --target mirtal
 bash scripts/windows/package.sh "$build"
+win_log "Program built and packed after $((SECONDS - start)) s"
+cmake --build "$build" -j "$WIN_JOBS"
 win_log "Done after $((SECONDS - start)) s"
