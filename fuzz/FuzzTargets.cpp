@@ -1,11 +1,10 @@
 #include "fuzz/FuzzTargets.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "completion/Completion.h"
 #include "t9/T9.h"
@@ -112,12 +111,14 @@ std::string joinedWithCrLf(const std::vector<std::string>& words) {
 class Scratch {
  public:
   Scratch() {
+    const std::string leaf = "mirtal-fuzz-" + std::to_string(std::random_device()());
     std::error_code ec;
-    std::filesystem::path root = "/dev/shm";
-    if (!std::filesystem::is_directory(root, ec) || ::access(root.c_str(), W_OK) != 0)
-      root = std::filesystem::temp_directory_path();
-    m_dir = root / ("mirtal-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(m_dir);
+    m_dir = std::filesystem::path("/dev/shm") / leaf;
+    // No tmpfs there, or not ours to write in: the system's temporary folder.
+    if (!std::filesystem::create_directory(m_dir, ec) || ec) {
+      m_dir = std::filesystem::temp_directory_path() / leaf;
+      std::filesystem::create_directories(m_dir);
+    }
   }
   ~Scratch() {
     std::error_code ec;

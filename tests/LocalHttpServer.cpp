@@ -1,15 +1,8 @@
 #include "tests/LocalHttpServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "tests/LoopbackSocket.h"
 
 namespace mirtal::test {
 namespace {
@@ -20,10 +13,6 @@ constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 // Small, so an endless body fills the pipe soon and bodyBytesSent tells a
 // client that reads the body from one that does not.
 constexpr int kEndlessSendBuffer = 8 * 1024;
-
-[[noreturn]] void fail(const char* what) {
-  throw std::runtime_error(std::string("LocalHttpServer: ") + what + ": " + std::strerror(errno));
-}
 
 bool equalNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -72,34 +61,17 @@ std::string cannedBytes(const HttpAnswer& answer) {
   return out;
 }
 
-// How a wait on the client's socket ended.
-enum class Wake { Ready, Stop, Timeout };
-
-Wake waitFor(int fd, short events, int wakeFd, int timeoutMs) {
-  pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-  for (;;) {
-    const int n = ::poll(fds, 2, timeoutMs);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Wake::Stop;
-    if (n == 0) return Wake::Timeout;
-    if (fds[1].revents != 0) return Wake::Stop;
-    return Wake::Ready;
-  }
-}
-
 // Outcome of sending: all out, the client gone, or the server stopping.
 enum class Sent { All, ClientLeft, Stop };
 
-Sent sendAll(int fd, int wakeFd, std::string_view bytes, std::size_t* counted = nullptr) {
+Sent sendAll(Socket fd, Socket wakeFd, std::string_view bytes, std::size_t* counted = nullptr) {
   while (!bytes.empty()) {
-    if (waitFor(fd, POLLOUT, wakeFd, -1) == Wake::Stop) return Sent::Stop;
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      return Sent::ClientLeft;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (counted) *counted += static_cast<std::size_t>(n);
+    if (waitFor(fd, true, wakeFd, -1) == Wake::Stop) return Sent::Stop;
+    const Moved m = sendSome(fd, bytes.data(), bytes.size());
+    if (m.again) continue;
+    if (m.ended) return Sent::ClientLeft;
+    bytes.remove_prefix(m.bytes);
+    if (counted) *counted += m.bytes;
   }
   return Sent::All;
 }
@@ -108,15 +80,13 @@ Sent sendAll(int fd, int wakeFd, std::string_view bytes, std::size_t* counted = 
 // (-1: no limit) for it to close.
 enum class Watch { ClientLeft, Stop, Timeout };
 
-Watch watchClient(int fd, int wakeFd, int timeoutMs) {
+Watch watchClient(Socket fd, Socket wakeFd, int timeoutMs) {
   char buffer[4096];
   for (;;) {
-    const Wake w = waitFor(fd, POLLIN, wakeFd, timeoutMs);
+    const Wake w = waitFor(fd, false, wakeFd, timeoutMs);
     if (w == Wake::Stop) return Watch::Stop;
     if (w == Wake::Timeout) return Watch::Timeout;
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n == 0) return Watch::ClientLeft;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Watch::ClientLeft;
+    if (receiveSome(fd, buffer, sizeof buffer).ended) return Watch::ClientLeft;
   }
 }
 
@@ -143,26 +113,6 @@ bool parseHead(std::string_view head, RecordedRequest& request) {
   }
   request.userAgent = request.header("User-Agent");
   return true;
-}
-
-// A socket bound to 127.0.0.1 on a port the system picks; gives the port.
-int boundLoopbackSocket(std::uint16_t& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) fail("socket");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    fail("bind");
-  }
-  port = ntohs(addr.sin_port);
-  return fd;
 }
 
 }  // namespace
@@ -241,15 +191,13 @@ bool RecordedRequest::hasHeader(std::string_view name) const {
 
 LocalHttpServer::LocalHttpServer() {
   m_listenFd = boundLoopbackSocket(m_port);
-  int pipeFds[2];
-  if (::listen(m_listenFd, 64) != 0 || ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    const int saved = errno;
-    ::close(m_listenFd);
-    errno = saved;
-    fail("listen");
+  try {
+    listenOn(m_listenFd);
+    wakePair(m_wakeRead, m_wakeWrite);
+  } catch (...) {
+    closeSocket(m_listenFd);
+    throw;
   }
-  m_wakeRead = pipeFds[0];
-  m_wakeWrite = pipeFds[1];
   m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
@@ -286,23 +234,21 @@ void LocalHttpServer::stop() {
     m_stopped = true;
   }
   // Never read, so every poll that watches it wakes from now on.
-  const char byte = 's';
-  while (::write(m_wakeWrite, &byte, 1) < 0 && errno == EINTR) {
-  }
+  signalWake(m_wakeWrite);
   if (m_acceptThread.joinable()) m_acceptThread.join();
   // The accept thread is gone, so the list no longer grows.
   for (std::thread& t : m_connections)
     if (t.joinable()) t.join();
-  ::close(m_listenFd);
-  ::close(m_wakeRead);
-  ::close(m_wakeWrite);
+  closeSocket(m_listenFd);
+  closeSocket(m_wakeRead);
+  closeSocket(m_wakeWrite);
 }
 
 void LocalHttpServer::acceptLoop() {
   for (;;) {
-    if (waitFor(m_listenFd, POLLIN, m_wakeRead, -1) == Wake::Stop) return;
-    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;  // the client gave up before we took it
+    if (waitFor(m_listenFd, false, m_wakeRead, -1) == Wake::Stop) return;
+    const Socket fd = acceptConnection(m_listenFd);
+    if (fd == kNoSocket) continue;  // the client gave up before we took it
     std::lock_guard lock(m_mutex);
     ++m_active;
     m_connections.emplace_back([this, fd] { serve(fd); });
@@ -316,7 +262,7 @@ std::size_t LocalHttpServer::record(RecordedRequest request) {
   return m_requests.size() - 1;
 }
 
-void LocalHttpServer::serve(int fd) {
+void LocalHttpServer::serve(Socket fd) {
   std::size_t index = static_cast<std::size_t>(-1);
   std::size_t bodySent = 0;
   bool clientLeft = false;
@@ -328,14 +274,11 @@ void LocalHttpServer::serve(int fd) {
     std::size_t end;
     while ((end = head.find("\r\n\r\n")) == std::string::npos) {
       if (head.size() > kMaxHeadBytes) return;
-      if (waitFor(fd, POLLIN, m_wakeRead, -1) == Wake::Stop) return;
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n == 0) return;
-      if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-        return;
-      }
-      head.append(buffer, static_cast<std::size_t>(n));
+      if (waitFor(fd, false, m_wakeRead, -1) == Wake::Stop) return;
+      const Moved m = receiveSome(fd, buffer, sizeof buffer);
+      if (m.again) continue;
+      if (m.ended) return;
+      head.append(buffer, m.bytes);
     }
     RecordedRequest request;
     request.arrived = std::chrono::steady_clock::now();
@@ -366,8 +309,7 @@ void LocalHttpServer::serve(int fd) {
         clientLeft = sendAll(fd, m_wakeRead, answer.raw) == Sent::ClientLeft;
         return;
       case HttpAnswer::Kind::EndlessBody: {
-        const int size = kEndlessSendBuffer;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        setSendBuffer(fd, kEndlessSendBuffer);
         const Sent s =
             sendAll(fd, m_wakeRead, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
         if (s != Sent::All) {
@@ -404,7 +346,7 @@ void LocalHttpServer::serve(int fd) {
   }();
 
   // Closing with the request read leaves a clean FIN, not a reset.
-  ::close(fd);
+  closeSocket(fd);
   std::lock_guard lock(m_mutex);
   if (index != static_cast<std::size_t>(-1)) {
     m_requests[index].bodyBytesSent = bodySent;
@@ -417,7 +359,7 @@ void LocalHttpServer::serve(int fd) {
 
 RefusingPort::RefusingPort() { m_fd = boundLoopbackSocket(m_port); }
 
-RefusingPort::~RefusingPort() { ::close(m_fd); }
+RefusingPort::~RefusingPort() { closeSocket(m_fd); }
 
 std::string RefusingPort::address() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/LoopbackSocket.h"
+
 namespace mirtal::test {
 
 /// What the server does with a request for one path. Build it with the
@@ -101,11 +103,11 @@ class LocalHttpServer {
 
  private:
   void acceptLoop();
-  void serve(int fd);
+  void serve(Socket fd);
   std::size_t record(RecordedRequest request);
 
-  int m_listenFd = -1;
-  int m_wakeRead = -1, m_wakeWrite = -1;  // readable once stop() begins
+  Socket m_listenFd = kNoSocket;
+  Socket m_wakeRead = kNoSocket, m_wakeWrite = kNoSocket;  // readable once stop() begins
   std::uint16_t m_port = 0;
   std::thread m_acceptThread;
 
@@ -131,7 +133,7 @@ class RefusingPort {
   std::string address() const;
 
  private:
-  int m_fd = -1;
+  Socket m_fd = kNoSocket;
   std::uint16_t m_port = 0;
 };
 

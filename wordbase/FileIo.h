@@ -30,11 +30,13 @@ bool identityOf(const std::filesystem::path& file, FileIdentity& identity);
 /// written, flushed to disk and renamed over it, so a crash leaves the old or
 /// the new file, never a mix. Where the system allows, the new file has no
 /// name until it is complete, so a crash leaves no stray file either. An
-/// existing file keeps its permissions; one that is read-only, or a folder
-/// in its place, is refused. Throws FileError (Create) naming the path and
-/// the system's reason; the old file is then untouched. `identity`, when
-/// given, receives the identity of the file written, even when another
-/// process has put its own file at the path since.
+/// existing file keeps its permissions (on Windows its hidden and indexing
+/// attributes; its access rules come from the folder, as for any new file);
+/// one that is read-only, or a folder in its place, is refused. Throws
+/// FileError (Create) naming the path and the system's reason; the old file
+/// is then untouched. `identity`, when given, receives the identity of the
+/// file written, even when another process has put its own file at the path
+/// since.
 void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity = nullptr);
 
 /// An exclusive lock on the folder of `file` for as long as it lives, so

@@ -15,11 +15,13 @@ int lastSystemError();
 /// system has it, UTF-8, without a trailing line end or full stop added.
 std::string systemReason(int code);
 
-/// The codes the core uses for refusals it makes itself, in the system's own
-/// numbering so that systemReason() words them.
+/// The codes for the refusals the core makes itself, and for the ones its
+/// callers check for, in the system's own numbering so that systemReason()
+/// words them.
 int errorIsFolder();      // a folder stands where a file was expected
 int errorNotPlainFile();  // a device or a pipe stands where a file was expected
 int errorAccessDenied();  // a read-only file
+int errorNoSuchFile();    // nothing at the path
 
 /// A path as UTF-8 text, whatever the system's own form of it.
 std::string pathText(const std::filesystem::path& path);

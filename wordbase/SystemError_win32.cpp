@@ -37,6 +37,7 @@ std::string systemReason(int code) {
 int errorIsFolder() { return ERROR_ACCESS_DENIED; }
 int errorNotPlainFile() { return ERROR_INVALID_FUNCTION; }
 int errorAccessDenied() { return ERROR_ACCESS_DENIED; }
+int errorNoSuchFile() { return ERROR_FILE_NOT_FOUND; }
 
 std::string pathText(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();

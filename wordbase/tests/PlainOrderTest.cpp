@@ -103,8 +103,48 @@ TEST(PlainOrder, AgreesWithTheSortKeysWhereverItDecides) {
   EXPECT_GT(decided, 50000);
 }
 
-TEST(PlainOrder, AContractionTakesTheShortcutAway) {
-  EXPECT_FALSE(PlainOrder(withContraction).active());
+TEST(PlainOrder, AContractionLeavesItsLetterToTheCollation) {
+  const PlainOrder plain(withContraction);
+  ASSERT_TRUE(plain.active());
+  EXPECT_EQ(plain.compare("cha", "ci"), PlainOrder::kUndecided);
+  EXPECT_EQ(plain.compare("ac", "ab"), PlainOrder::kUndecided);
+  EXPECT_LT(plain.compare("hz", "ia"), 0);
+  EXPECT_EQ(plain.compare("HELLO", "hello"), 0);
+  // Wherever it decides, it decides as the collation does.
+  const std::string alphabet = "abchzABCHZ09" + cp(u"аяА");
+  std::mt19937 random(11);
+  for (int i = 0; i < 100000; ++i) {
+    std::string a, b;
+    for (std::size_t n = random() % 5; n > 0; --n) a.push_back(alphabet[random() % alphabet.size()]);
+    for (std::size_t n = random() % 5; n > 0; --n) b.push_back(alphabet[random() % alphabet.size()]);
+    const int quick = plain.compare(a, b);
+    if (quick == PlainOrder::kUndecided) continue;
+    ASSERT_EQ(sign(quick), sign(withContraction(a, b))) << a << " | " << b;
+  }
+}
+
+TEST(PlainOrder, ALetterThatIsAnAccentedOtherIsLeftToTheCollation) {
+  // Й as И with an accent, as some locales have it: "Йа" sorts before "Иб".
+  const auto accented = [](std::string_view a, std::string_view b) {
+    const auto key = [](std::string_view s) {
+      std::string primary = lowercase(std::string(s)), accents;
+      for (char& c : primary) {
+        accents.push_back(c == '\xE9' ? '1' : '0');
+        if (c == '\xE9') c = '\xE8';
+      }
+      return primary + '\x01' + accents;
+    };
+    return key(a).compare(key(b));
+  };
+  const PlainOrder plain(accented);
+  ASSERT_TRUE(plain.active());
+  EXPECT_EQ(plain.compare(cp(u"йа"), cp(u"иб")), PlainOrder::kUndecided);
+  EXPECT_LT(plain.compare(cp(u"иа"), cp(u"иб")), 0);
+  EXPECT_LT(plain.compare("", "a"), 0);
+  EXPECT_FALSE(PlainOrder([](std::string_view, std::string_view) { return 0; }).active());
+}
+
+TEST(PlainOrder, PlainBytesInByteOrderAreDecidedWhole) {
   const PlainOrder plain(caseIgnoredBytes);
   ASSERT_TRUE(plain.active());
   EXPECT_LT(plain.compare("cha", "ci"), 0);

@@ -4,6 +4,7 @@
 // as the comparison does.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -80,6 +81,15 @@ TEST(WindowsCollation, PosixLocaleNamesIgnoreCaseToo) {
     EXPECT_EQ(c.compare("Test", "test"), 0);
     EXPECT_LT(c.compare("apple", "Banana"), 0);
   }
+}
+
+TEST(WindowsCollation, TheUsersOwnLocaleIgnoresCase) {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  ASSERT_GT(::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH), 0);
+  const Collation c;
+  EXPECT_EQ(c.compare(cp(u"ПРИВЕТ"), cp(u"привет")), 0);
+  EXPECT_EQ(c.compare("Test", "test"), 0);
+  EXPECT_LT(c.compare(cp(u"дом"), cp(u"дома")), 0);
 }
 
 TEST(WindowsCollation, UnknownLocaleIsRefused) { EXPECT_THROW(Collation("xx-NOWHERE"), std::runtime_error); }

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/FileErrorCheck.h"
 #include "tests/Reference.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/FileError.h"
+#include "wordbase/SystemError.h"
 #include "wordbase/WordBase.h"
 
 using namespace mirtal;
@@ -18,6 +18,10 @@ using test::w;
 using test::writeFile;
 
 namespace {
+
+namespace fs = std::filesystem;
+
+void setMode(const char* file, fs::perms mode) { fs::permissions(file, mode, fs::perm_options::replace); }
 
 class WordBaseFile : public ::testing::Test {
  protected:
@@ -108,10 +112,10 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
       {"read-only file",
        [] {
          writeFile("bd.txt", "x\r\n");
-         ::chmod("bd.txt", 0444);
+         setMode("bd.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
-       EACCES, 2},
-      {"folder in its place", [] { ::mkdir("bd.txt", 0755); }, EISDIR, 1},
+       errorAccessDenied(), 2},
+      {"folder in its place", [] { fs::create_directory("bd.txt"); }, errorIsFolder(), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,34 +133,37 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
 }
 
 TEST_F(WordBaseFile, AFileThatCannotBeReadIsNeverWrittenOver) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   writeFile("bd.txt", "x\r\n");
-  ::chmod("bd.txt", 0200);
+  setMode("bd.txt", fs::perms::owner_write);
+  if (std::ifstream("bd.txt").is_open()) {
+    setMode("bd.txt", fs::perms::owner_read | fs::perms::owner_write);
+    GTEST_SKIP() << "this user reads the file whatever its mode (root does; a Windows file has no write-only mode)";
+  }
   WordBase base("ru");
-  EXPECT_FILE_ERROR(base.load("bd.txt"), FileError::Kind::Open, EACCES, "bd.txt");
+  EXPECT_FILE_ERROR(base.load("bd.txt"), FileError::Kind::Open, errorAccessDenied(), "bd.txt");
   base.add(w("слово"));
-  EXPECT_FILE_ERROR(base.save("bd.txt"), FileError::Kind::Open, EACCES, "bd.txt");
-  ::chmod("bd.txt", 0600);
+  EXPECT_FILE_ERROR(base.save("bd.txt"), FileError::Kind::Open, errorAccessDenied(), "bd.txt");
+  setMode("bd.txt", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fileBytes("bd.txt"), "x\r\n");
 }
 
 TEST_F(WordBaseFile, LoadOfAMissingFileReportsAndKeepsTheBase) {
   WordBase base("ru");
   base.add(w("слово"));
-  EXPECT_FILE_ERROR(base.load("nothing.txt"), FileError::Kind::Open, ENOENT, "nothing.txt");
+  EXPECT_FILE_ERROR(base.load("nothing.txt"), FileError::Kind::Open, errorNoSuchFile(), "nothing.txt");
   EXPECT_EQ(base.count(), 1u);
 }
 
 TEST_F(WordBaseFile, SaveKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
   writeFile("bd.txt", "x\r\n");
-  ::chmod("bd.txt", 0640);
+  // Windows keeps only the read-only flag of these.
+  setMode("bd.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const fs::perms before = fs::status("bd.txt").permissions();
   WordBase base("ru");
   base.load("bd.txt");
   base.add("y");
   base.save("bd.txt");
-  struct stat st {};
-  ASSERT_EQ(::stat("bd.txt", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(fs::status("bd.txt").permissions(), before);
   int files = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 1);

@@ -1,0 +1,82 @@
+// The banner's browser start on Windows: the program found at its path is
+// started through the shell with the address as one argument, whatever
+// spaces, quotes, backslashes or Cyrillic it holds.
+//
+// The test program stands in for the browser: started with "--echo <file>",
+// it writes the arguments it received to that file, one a line, UTF-8.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// shellapi.h needs windows.h before it.
+#include <shellapi.h>
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "app/Launcher.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string utf8(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
+
+int echoArguments() {
+  int count = 0;
+  wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const fs::path out(args[2]);
+  std::string text;
+  for (int i = 3; i < count; ++i) text += utf8(args[i]) + "\n";
+  ::LocalFree(args);
+  // Written aside and renamed, so the test never reads half of it.
+  const fs::path part = out.string() + ".part";
+  std::ofstream(part, std::ios::binary) << text;
+  fs::rename(part, out);
+  return 0;
+}
+
+std::string waitForFile(const fs::path& file) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WindowsLauncher, StartsTheProgramWithEachArgumentWhole) {
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const fs::path out = fs::temp_directory_path() / ("mirtal-launch-" + std::to_string(std::random_device()()) + ".txt");
+  const QStringList arguments = {
+      QStringLiteral("--echo"),
+      QString::fromStdWString(out.wstring()),
+      QStringLiteral("https://ads.mirtal.example/click?a=1&b=2"),
+      QStringLiteral("two words"),
+      QStringLiteral("say \"hi\""),
+      QStringLiteral("C:\\a folder\\"),
+      QStringLiteral("back\\\\slashes\\\"quote"),
+      QString::fromUtf8("Привет, мир"),
+      QString(),
+  };
+  mirtal::Launcher().startProgram(QString::fromStdWString(self), arguments);
+  const std::string got = waitForFile(out);
+  std::error_code ec;
+  fs::remove(out, ec);
+  std::string expected;
+  for (qsizetype i = 2; i < arguments.size(); ++i) expected += arguments[i].toStdString() + "\n";
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--echo") return echoArguments();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
