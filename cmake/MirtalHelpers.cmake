@@ -22,6 +22,45 @@ if(PROJECT_IS_TOP_LEVEL)
                                                 $<$<BOOL:${MIRTAL_WERROR}>:-Werror>)
 endif()
 
+include(WindowsLeftOut)
+if(WIN32)
+  list(LENGTH MIRTAL_WINDOWS_LEFT_OUT left_out_length)
+  math(EXPR left_out_last "${left_out_length} - 1")
+  foreach(i RANGE 0 ${left_out_last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET MIRTAL_WINDOWS_LEFT_OUT ${i} left_out_name)
+    list(GET MIRTAL_WINDOWS_LEFT_OUT ${j} left_out_reason)
+    message(STATUS "Left out of the Windows build: ${left_out_name}: ${left_out_reason}")
+  endforeach()
+endif()
+
+# mirtal_left_out(name result): sets result to the reason test `name` does not
+# run on this platform, or to an empty string when it does.
+function(mirtal_left_out name result)
+  set(reason "")
+  if(WIN32)
+    list(FIND MIRTAL_WINDOWS_LEFT_OUT ${name} i)
+    if(i GREATER_EQUAL 0)
+      math(EXPR i "${i} + 1")
+      list(GET MIRTAL_WINDOWS_LEFT_OUT ${i} reason)
+    endif()
+  endif()
+  set(${result} "${reason}" PARENT_SCOPE)
+endfunction()
+
+# mirtal_apply_left_out(name): a test this platform leaves out stays listed by
+# ctest as not run (Disabled), and its program, if it has one, is not built.
+# Call it in the folder that added the test.
+function(mirtal_apply_left_out name)
+  mirtal_left_out(${name} reason)
+  if(reason)
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+    if(TARGET ${name})
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+  endif()
+endfunction()
+
 # Registers test program `name` with ctest: a time-out (300 s unless given)
 # and its labels ("timing": a second try on a loaded machine).
 function(mirtal_register_test name timeout labels)
@@ -30,6 +69,7 @@ function(mirtal_register_test name timeout labels)
     set(timeout 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${labels}")
+  mirtal_apply_left_out(${name})
 endfunction()
 
 # mirtal_add_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) : a

@@ -1,0 +1,14 @@
+# The tests the Windows build leaves out, each with its reason: the one place
+# they are listed. The configure step prints this list; a listed test whose
+# folder still defines it on Windows has its program left unbuilt and shows in
+# ctest as not run (Disabled). The X tests are not defined there at all.
+# A reason holds no semicolon: it would split the list.
+set(MIRTAL_WINDOWS_LEFT_OUT
+  window_x11_test "drives the window through an X server and XTest (under Wine the Wine test drives it with Windows key events)"
+  program_test "runs the program on an X server of its own and checks the Linux file size limit (the Wine test runs the Windows program)"
+  screen_reader_test "Orca over AT-SPI is the Linux screen reader (UI Automation readers cannot run here)"
+  consumer_add_subdirectory_test "builds an outer project with the host's compiler (the Windows build itself is built the same way)"
+  wordbase_save_kill_test "forks children and kills them with SIGKILL: wordbase_windows_file_test kills Win32 saves"
+  wordbase_save_fault_test "fork, SIGXFSZ and RLIMIT_FSIZE, permission bits and a forked second copy: wordbase_windows_file_test covers a read-only file, a held file, a folder in its place and two copies saving at once"
+  code_format "the sources are the same on every platform (checked in the Linux build)"
+  desktop_file_valid "the desktop entry is for Linux desktops")

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Everything the Windows build needs besides Mirtal itself: the Debian packages
+# (MinGW-w64, Wine, NSIS, the X tools of the window test), a Russian UTF-8
+# locale for Wine, and the Windows builds of libcurl, GoogleTest and Qt, built
+# once from Debian's sources into a cache folder keyed by their versions.
+#
+#   bash scripts/windows/deps.sh            prints the cache prefix last
+#
+# MIRTAL_WINDOWS_CACHE   root of the cache (default /var/cache/mirtal-windows)
+# MIRTAL_WINDOWS_PREFIX  the prefix itself, overriding the versioned folder
+# MIRTAL_WINDOWS_JOBS    parallel build jobs (default 2)
+# MIRTAL_WINDOWS_REFRESH=1 fetches the source lists again (new versions)
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+install_missing() {
+  local missing=() p sudo=
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  win_log "Installing: ${missing[*]}"
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
+}
+
+install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis \
+  ninja-build cmake dpkg-dev qt6-base-dev qt6-base-dev-tools googletest xvfb xauth xdotool xclip imagemagick \
+  unzip zip locales
+# Qt's host tools must be the version of the Qt built here (checked below).
+install_missing qt6-base-dev-tools
+
+# Wine maps file names and working folders through the Linux locale: without a
+# UTF-8 one a program started in a Cyrillic folder runs in C:\windows instead.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  win_log "Making the ru_RU.UTF-8 locale"
+  localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
+
+mkdir -p "$WIN_CACHE"
+# One build at a time per cache: a second run waits, then finds it built.
+exec 9>"$WIN_CACHE/.lock"
+flock 9
+
+win_apt_setup
+win_resolve_prefix
+mkdir -p "$WIN_PREFIX" "$WIN_CACHE/src" "$WIN_CACHE/build" "$WIN_CACHE/logs"
+win_log "Prefix: $WIN_PREFIX"
+
+# Unpacks a Debian source package (its patches applied) once; prints its folder.
+fetch_source() {
+  local pkg=$1 version=$2 dir=$WIN_CACHE/src/$1-${2#*:}
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    win_log "Fetching the source of $pkg $version" >&2
+    (cd "$dir" && win_apt apt-get source -qq "$pkg=$version" >&2)
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+# build_step NAME: true when NAME still has to be built into the prefix.
+needs_build() { [ ! -f "$WIN_PREFIX/.built-$1" ]; }
+built() { touch "$WIN_PREFIX/.built-$1"; }
+
+# Runs a command with its output in the component's log; shows the tail on
+# failure.
+logged() {
+  local log=$1
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    win_log "Failed; the whole log is $log" >&2
+    return 1
+  fi
+}
+
+cross_cmake=(cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DMIRTAL_WINDOWS_PREFIX="$WIN_PREFIX"
+  -DCMAKE_INSTALL_PREFIX="$WIN_PREFIX" -DCMAKE_BUILD_TYPE=Release)
+
+# libcurl, static, HTTP only, with Windows' own TLS (Schannel) and nothing else.
+if needs_build curl; then
+  src=$(fetch_source curl "$WIN_CURL_VERSION")
+  log=$WIN_CACHE/logs/curl.log
+  : >"$log"
+  bld=$WIN_CACHE/build/curl
+  rm -rf "$bld"
+  win_log "Building libcurl $WIN_CURL_VERSION (log: $log)"
+  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
+    -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_USE_SCHANNEL=ON \
+    -DCURL_USE_OPENSSL=OFF -DCURL_USE_MBEDTLS=OFF -DCURL_USE_WOLFSSL=OFF -DCURL_USE_BEARSSL=OFF \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
+    -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_GSSAPI=OFF -DCURL_CA_BUNDLE=none \
+    -DCURL_CA_PATH=none
+  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
+  logged "$log" cmake --install "$bld"
+  rm -rf "$bld"
+  built curl
+fi
+
+# GoogleTest from the Debian package's source tree; Win32 threads, as the
+# test programs built against it see them.
+if needs_build gtest; then
+  log=$WIN_CACHE/logs/gtest.log
+  : >"$log"
+  bld=$WIN_CACHE/build/gtest
+  rm -rf "$bld"
+  win_log "Building GoogleTest $(win_installed_version googletest) (log: $log)"
+  logged "$log" "${cross_cmake[@]}" -S /usr/src/googletest -B "$bld" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
+  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
+  logged "$log" cmake --install "$bld"
+  rm -rf "$bld"
+  built gtest
+fi
+
+# Qt, shared: Core, Gui, Widgets and Test with the windows platform plugin,
+# the native style and JPEG; everything else off, third-party code bundled.
+if needs_build qt; then
+  src=$(fetch_source qt6-base "$WIN_QT_VERSION")
+  log=$WIN_CACHE/logs/qt.log
+  : >"$log"
+  # Debian's source drops the tablet header, so tablet events go; and the
+  # window code takes an OpenGL surface for granted when OpenGL is off.
+  bash "$WIN_REPO/scripts/windows/patch-qt.sh" "$src"
+  bld=$WIN_CACHE/build/qt
+  rm -rf "$bld"
+  win_log "Building Qt $WIN_QT_VERSION, about 25 minutes on 2 cores (log: $log)"
+  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DBUILD_SHARED_LIBS=ON \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DFEATURE_pkg_config=OFF \
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_direct2d=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_zstd=OFF -DFEATURE_tabletevent=OFF -DFEATURE_testlib=ON -DFEATURE_accessibility=ON \
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_jpeg=ON -DFEATURE_png=ON \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF \
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_textmarkdownreader=OFF
+  win_log "Qt configured; building"
+  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
+  logged "$log" cmake --install "$bld"
+  rm -rf "$bld"
+  built qt
+fi
+
+# Qt's own texts in Russian, where Qt looks for them (its prefix's
+# translations folder); the .qm files are the same on every platform.
+if needs_build translations; then
+  install_missing qt6-translations-l10n
+  mkdir -p "$WIN_PREFIX/translations"
+  cp /usr/share/qt6/translations/qtbase_ru.qm "$WIN_PREFIX/translations/"
+  built translations
+fi
+
+win_log "Windows dependencies ready in $WIN_PREFIX"
+echo "$WIN_PREFIX"

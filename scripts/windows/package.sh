@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Packs a cross-built Mirtal: <build>/Mirtal-<version>-win64.zip (portable:
+# everything at the zip's root) and <build>/Mirtal-<version>-setup.exe (the
+# installer), both from one stripped folder.
+#
+#   bash scripts/windows/package.sh [build folder, default build-windows]
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+build=$(realpath "${1:-$WIN_REPO/build-windows}")
+
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+prefix=$(cache_value MIRTAL_WINDOWS_PREFIX)
+IFS=';' read -r -a dll_folders <<<"$(cache_value MIRTAL_RUNTIME_DLL_FOLDERS)"
+version=$(sed -n 's/^#define MIRTAL_VERSION "\(.*\)"$/\1/p' "$build/generated/MirtalVersion.h")
+[ -n "$prefix" ] && [ -n "$version" ] && ((${#dll_folders[@]})) || {
+  echo "package.sh: $build is not a configured Windows build" >&2
+  exit 1
+}
+
+name=Mirtal-$version-win64
+stage=$build/package/$name
+rm -rf "$build/package"
+mkdir -p "$stage"/{platforms,styles,imageformats,translations}
+
+cp "$build/mirtal.exe" "$stage/"
+# The plugins the window needs: the platform, the native style, the banner's JPEG.
+cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+cp "$prefix/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
+cp "$WIN_REPO/packaging/windows/qt.conf" "$stage/"
+# Qt's own texts (menus, buttons of message boxes) in Russian.
+cp "$prefix/translations/qtbase_ru.qm" "$stage/translations/"
+
+# The DLLs the program and its plugins import, found in Qt's and MinGW's
+# folders, and theirs in turn; Windows' own DLLs are not among them.
+declare -A seen=()
+copy_imports() {
+  local dll folder
+  while read -r dll; do
+    [ -n "${seen[$dll]:-}" ] && continue
+    seen[$dll]=1
+    for folder in "${dll_folders[@]}"; do
+      if [ -f "$folder/$dll" ]; then
+        cp "$folder/$dll" "$stage/"
+        copy_imports "$stage/$dll"
+        break
+      fi
+    done
+  done < <($WIN_TRIPLE-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p')
+}
+for binary in "$stage/mirtal.exe" "$stage"/{platforms,styles,imageformats}/*.dll; do
+  copy_imports "$binary"
+done
+for dll in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libwinpthread-1.dll; do
+  [ -f "$stage/$dll" ] || {
+    echo "package.sh: $dll was not found among the imports" >&2
+    exit 1
+  }
+done
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec "$WIN_TRIPLE-strip" --strip-unneeded {} +
+
+zip_file=$build/$name.zip
+rm -f "$zip_file"
+(cd "$stage" && zip -q -r -X "$zip_file" .)
+win_log "$zip_file ($(du -k "$zip_file" | cut -f1) KB)"
+
+setup=$build/Mirtal-$version-setup.exe
+rm -f "$setup"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
+  -DICON="$WIN_REPO/packaging/icons/mirtal.ico" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
+  "$WIN_REPO/packaging/windows/mirtal.nsi"
+win_log "$setup ($(du -k "$setup" | cut -f1) KB)"

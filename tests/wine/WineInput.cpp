@@ -1,0 +1,174 @@
+// wine_input: a person's keys and clicks for a window, sent as Windows input
+// events (SendInput) from inside Wine. X tools cannot type Cyrillic into a
+// Wine window; Unicode key events from a Windows program arrive as typed.
+//
+//   wine_input.exe window <title> [command...]
+//
+// finds the visible top-level window with that title (waiting up to 30 s),
+// brings it to the front, then runs the commands in order:
+//   type <hex>,<hex>...   types these code points (non-ASCII arguments do
+//                         not survive Wine's command line)
+//   chord <vk>,<vk>...    presses these virtual keys (hex) in order and
+//                         releases them in reverse: 11,31 is Ctrl+1
+//   click <x> <y>         a left click at this point of the window's client area
+//   pause <ms>            waits, as a person does between keys
+//   gone                  waits up to 30 s for the window to go away
+// Exit status 0 when every command was carried out; 1 with a message otherwise.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Failure {
+  std::string what;
+};
+
+std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+HWND findWindow(const std::wstring& title) {
+  struct Search {
+    std::wstring title;
+    HWND found = nullptr;
+  } search{title};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t text[256] = {};
+        GetWindowTextW(hwnd, text, 256);
+        if (IsWindowVisible(hwnd) && s->title == text) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Polls for a state that comes when the program gets to it: a deadline, not a
+// measured time.
+template <typename Done>
+bool waitFor(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+void send(std::vector<INPUT> inputs) {
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  if (sent != inputs.size())
+    throw Failure{"SendInput sent " + std::to_string(sent) + " of " + std::to_string(inputs.size())};
+}
+
+INPUT keyInput(WORD vk, WORD scan, DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = scan;
+  in.ki.dwFlags = flags;
+  return in;
+}
+
+std::vector<unsigned> hexList(const std::string& list) {
+  std::vector<unsigned> values;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    char* stop = nullptr;
+    const std::string item = list.substr(at, end - at);
+    values.push_back(static_cast<unsigned>(std::strtoul(item.c_str(), &stop, 16)));
+    if (item.empty() || *stop != '\0') throw Failure{"not a hex number: '" + item + "'"};
+    at = end + 1;
+  }
+  return values;
+}
+
+void typeText(const std::string& codePoints) {
+  for (unsigned cp : hexList(codePoints)) {
+    std::vector<WORD> units;
+    if (cp >= 0x10000) {
+      units = {static_cast<WORD>(0xD800 + ((cp - 0x10000) >> 10)),
+               static_cast<WORD>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+    } else {
+      units = {static_cast<WORD>(cp)};
+    }
+    for (WORD unit : units) {
+      send({keyInput(0, unit, KEYEVENTF_UNICODE), keyInput(0, unit, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP)});
+    }
+  }
+}
+
+void chord(const std::string& keys) {
+  std::vector<INPUT> inputs;
+  const std::vector<unsigned> vks = hexList(keys);
+  for (unsigned vk : vks) inputs.push_back(keyInput(static_cast<WORD>(vk), 0, 0));
+  for (auto it = vks.rbegin(); it != vks.rend(); ++it) {
+    inputs.push_back(keyInput(static_cast<WORD>(*it), 0, KEYEVENTF_KEYUP));
+  }
+  send(inputs);
+}
+
+void click(HWND hwnd, int x, int y) {
+  POINT at{x, y};
+  if (!ClientToScreen(hwnd, &at) || !SetCursorPos(at.x, at.y)) throw Failure{"cannot move the pointer"};
+  INPUT down{}, up{};
+  down.type = up.type = INPUT_MOUSE;
+  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  send({down, up});
+}
+
+void run(int argc, char** argv) {
+  if (argc < 3 || std::string(argv[1]) != "window") throw Failure{"usage: wine_input window <title> [command...]"};
+  const std::wstring title = widen(argv[2]);
+  HWND hwnd = nullptr;
+  if (!waitFor([&] { return (hwnd = findWindow(title)) != nullptr; })) {
+    throw Failure{std::string("no window titled '") + argv[2] + "'"};
+  }
+  SetForegroundWindow(hwnd);
+  if (!waitFor([&] { return GetForegroundWindow() == hwnd; })) throw Failure{"the window does not come to the front"};
+  for (int i = 3; i < argc; ++i) {
+    const std::string command = argv[i];
+    auto argument = [&] {
+      if (i + 1 >= argc) throw Failure{command + " needs an argument"};
+      return std::string(argv[++i]);
+    };
+    if (command == "type") {
+      typeText(argument());
+    } else if (command == "chord") {
+      chord(argument());
+    } else if (command == "click") {
+      const int x = std::atoi(argument().c_str());
+      const int y = std::atoi(argument().c_str());
+      click(hwnd, x, y);
+    } else if (command == "pause") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argument().c_str())));
+    } else if (command == "gone") {
+      if (!waitFor([&] { return !IsWindow(hwnd) || !IsWindowVisible(hwnd); })) throw Failure{"the window stays"};
+    } else {
+      throw Failure{"unknown command '" + command + "'"};
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    run(argc, argv);
+    return 0;
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "wine_input: %s\n", f.what.c_str());
+    return 1;
+  }
+}
