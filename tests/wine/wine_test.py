@@ -182,7 +182,8 @@ def window_test(args, work):
     base = texts / "bd.txt"
     base.write_bytes(cp1251("дом\r\nкот\r\nпривет\r\nпримета\r\n"))
 
-    session = Session(args, work, args.build / "wine-window-test-prefix")
+    # A prefix of its own each run, as the installer test has: no state of an earlier run.
+    session = Session(args, work, work / "prefix")
     try:
         program = session.start(exe, cwd=texts)
         session.input("pause", "500")
