@@ -20,8 +20,9 @@ win_resolve_prefix
 win_log "Dependencies ready after $((SECONDS - start)) s"
 
 build=${MIRTAL_WINDOWS_BUILD:-$WIN_REPO/build-windows}
+# Optimised as the Linux build is (-O2): at -O3 GCC 12 warns falsely about string copies.
 cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DMIRTAL_WINDOWS_PREFIX="$WIN_PREFIX" \
-  -DCMAKE_BUILD_TYPE=Release -DMIRTAL_TEST="$([ "${MIRTAL_WINDOWS_TEST:-1}" = 0 ] && echo OFF || echo ON)" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTAL_TEST="$([ "${MIRTAL_WINDOWS_TEST:-1}" = 0 ] && echo OFF || echo ON)" \
   -DMIRTAL_WERROR=ON
 # The program and its packages first, then the test programs.
 cmake --build "$build" -j "$WIN_JOBS" --target mirtal

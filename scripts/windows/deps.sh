@@ -27,7 +27,7 @@ install_missing() {
 
 install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis \
   ninja-build cmake dpkg-dev qt6-base-dev qt6-base-dev-tools googletest xvfb xauth xdotool xclip imagemagick \
-  unzip zip locales
+  unzip zip locales python3 qt6-translations-l10n
 # Qt's host tools must be the version of the Qt built here (checked below).
 install_missing qt6-base-dev-tools
 
@@ -121,8 +121,8 @@ if needs_build qt; then
   src=$(fetch_source qt6-base "$WIN_QT_VERSION")
   log=$WIN_CACHE/logs/qt.log
   : >"$log"
-  # Debian's source drops the tablet header, so tablet events go; and the
-  # window code takes an OpenGL surface for granted when OpenGL is off.
+  # Debian's source drops the tablet header, so tablet events go; the
+  # platform plugin needs two guards (scripts/windows/patch-qt.sh).
   bash "$WIN_REPO/scripts/windows/patch-qt.sh" "$src"
   bld=$WIN_CACHE/build/qt
   rm -rf "$bld"
@@ -147,7 +147,6 @@ fi
 # Qt's own texts in Russian, where Qt looks for them (its prefix's
 # translations folder); the .qm files are the same on every platform.
 if needs_build translations; then
-  install_missing qt6-translations-l10n
   mkdir -p "$WIN_PREFIX/translations"
   cp /usr/share/qt6/translations/qtbase_ru.qm "$WIN_PREFIX/translations/"
   built translations

@@ -60,6 +60,18 @@ def wait_until(done, seconds=30, step=0.1):
     return True
 
 
+def running(command_part):
+    """Whether a process whose command line holds this text runs (Wine's
+    processes show their Windows command lines)."""
+    for cmdline in glob.glob("/proc/[0-9]*/cmdline"):
+        try:
+            if command_part.encode() in Path(cmdline).read_bytes():
+                return True
+        except OSError:
+            pass
+    return False
+
+
 def read_bytes(path):
     try:
         return Path(path).read_bytes()
@@ -101,10 +113,13 @@ class Session:
         (work / "home").mkdir(exist_ok=True)
         self.programs = []
 
-    def wine(self, *command, cwd=None, check_status=True):
+    def wine(self, *command, cwd=None, check_status=True, starts_program=False):
+        # A program started through "start" inherits the output: reading it
+        # would wait for that program to end.
+        output_to = subprocess.DEVNULL if starts_program else subprocess.PIPE
         result = subprocess.run([self.args.wine, *map(str, command)], cwd=cwd, env=self.env,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        output = result.stdout.decode("utf-8", "replace")
+                                stdout=output_to, stderr=subprocess.STDOUT, timeout=120)
+        output = result.stdout.decode("utf-8", "replace") if result.stdout else ""
         if check_status:
             check(result.returncode == 0, f"wine {' '.join(map(str, command))} ended with "
                                           f"{result.returncode}:\n{output}")
@@ -167,7 +182,8 @@ def window_test(args, work):
     base = texts / "bd.txt"
     base.write_bytes(cp1251("дом\r\nкот\r\nпривет\r\nпримета\r\n"))
 
-    session = Session(args, work, args.build / "wine-window-test-prefix")
+    # A prefix of its own each run, as the installer test has: no state of an earlier run.
+    session = Session(args, work, work / "prefix")
     try:
         program = session.start(exe, cwd=texts)
         session.input("pause", "500")
@@ -220,7 +236,7 @@ def installer_test(args, work):
         documents = documents[0]
 
         # Started as from the Start menu: the shortcut says where it works.
-        session.wine("start", "/unix", shortcuts[0])
+        session.wine("start", "/unix", shortcuts[0], starts_program=True)
         session.input("pause", "500")
         session.screenshot("wine_installer_test_start.png")
         check(wait_until(lambda: read_bytes(documents / "info.txt") == cp1251(INFO_LINE), 10),
@@ -228,6 +244,9 @@ def installer_test(args, work):
         session.input("chord", f"{VK_MENU:x},{VK_F4:x}", "gone")
         check(wait_until(lambda: read_bytes(documents / "bd.txt") is not None),
               "bd.txt was not saved in Documents at the close")
+        # Windows keeps a running program's files: the uninstaller comes after it ended.
+        check(wait_until(lambda: not running(r"Program Files\Mirtal\mirtal.exe")),
+              "the program still runs after its window closed")
 
         # The uninstaller copies itself away and returns at once: wait for its work.
         session.wine(installed / "uninstall.exe", "/S")
