@@ -623,7 +623,9 @@ void TForm1::Button1Click() {
   const QStringList chosen = SaveDialog1->selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return;
   m_savedName = chosen.front();
-  const std::filesystem::path file(QFile::encodeName(m_savedName + QStringLiteral(".txt")).toStdString());
+  // UTF-16 into the path: a narrow name would pass through the ANSI code page
+  // on Windows, which holds few of the names a user may type.
+  const std::filesystem::path file((m_savedName + QStringLiteral(".txt")).toStdU16String());
   writeWholeFile(file, Memo1->wholeText());
 }
 

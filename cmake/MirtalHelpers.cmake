@@ -90,7 +90,11 @@ function(mirtal_add_ui_test name)
   target_link_libraries(${name} PRIVATE mirtal_window_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
   mirtal_register_test(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  if(MIRTAL_WINE_FONT_FOLDER)
+    list(APPEND environment "MIRTAL_TEST_FONTDIR=${MIRTAL_WINE_FONT_FOLDER}")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # mirtal_add_x11_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) :

@@ -35,6 +35,20 @@ foreach(folder ${MIRTAL_RUNTIME_DLL_FOLDERS})
   list(APPEND wine_path "${folder}")
 endforeach()
 list(JOIN wine_path ";" MIRTAL_WINEPATH)
+# Qt's offscreen platform on Windows reads fonts from one folder only, and
+# finds none there by default. The window tests get the faces the Linux build
+# draws them with (the window's substitutes for its two fonts, and DejaVu Sans
+# for any other character), so that their layouts and pixels are the same.
+set(fonts_folder "${PROJECT_BINARY_DIR}/test-fonts")
+foreach(font liberation/LiberationSans-Regular.ttf liberation/LiberationSans-Bold.ttf
+             liberation/LiberationSerif-Regular.ttf liberation/LiberationSerif-Bold.ttf dejavu/DejaVuSans.ttf)
+  if(NOT EXISTS /usr/share/fonts/truetype/${font})
+    message(FATAL_ERROR "/usr/share/fonts/truetype/${font} is missing (fonts-liberation, fonts-dejavu-core)")
+  endif()
+  file(COPY /usr/share/fonts/truetype/${font} DESTINATION "${fonts_folder}")
+endforeach()
+set(MIRTAL_WINE_FONT_FOLDER "Z:${fonts_folder}" CACHE INTERNAL "")
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${PROJECT_BINARY_DIR}/wine-run.sh @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)

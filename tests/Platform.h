@@ -2,6 +2,7 @@
 // The few things the test helpers do differently on each system; one
 // Platform_*.cpp a system defines them.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,13 @@ namespace mirtal::test::platform {
 /// A folder on a file system in memory that this process may write in, or
 /// an empty path when there is none.
 std::filesystem::path memoryFolder();
+
+/// The memory the system could give this process now, in MB, or 0 when it
+/// cannot say.
+std::size_t availableMemoryMb();
+
+/// The system's error code for a file in a folder that does not exist.
+int missingFolderError();
 
 /// The value of an environment variable, nullopt when it is not set.
 std::optional<std::string> environmentValue(const char* name);

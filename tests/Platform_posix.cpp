@@ -1,6 +1,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
+
 #include "tests/Platform.h"
 
 namespace mirtal::test::platform {
@@ -11,6 +14,19 @@ std::filesystem::path memoryFolder() {
   if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0) return shm;
   return {};
 }
+
+// MemAvailable of /proc/meminfo.
+std::size_t availableMemoryMb() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  std::size_t kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit)
+    if (key == "MemAvailable:") return kb / 1024;
+  return 0;
+}
+
+int missingFolderError() { return ENOENT; }
 
 std::optional<std::string> environmentValue(const char* name) {
   if (const char* value = ::getenv(name)) return std::string(value);

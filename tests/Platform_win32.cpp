@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <windows.h>
 
 #include "tests/Platform.h"
 
@@ -6,6 +7,15 @@ namespace mirtal::test::platform {
 
 // Windows has no file system in memory for a process to write in.
 std::filesystem::path memoryFolder() { return {}; }
+
+std::size_t availableMemoryMb() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!::GlobalMemoryStatusEx(&status)) return 0;
+  return static_cast<std::size_t>(status.ullAvailPhys >> 20);
+}
+
+int missingFolderError() { return ERROR_PATH_NOT_FOUND; }
 
 std::optional<std::string> environmentValue(const char* name) {
   if (const char* value = ::getenv(name)) return std::string(value);

@@ -44,6 +44,10 @@ TempCwd::~TempCwd() {
   std::filesystem::current_path(m_previous, ec);
 }
 
+std::filesystem::path utf8Path(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string fileBytes(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return "<missing>";
@@ -57,6 +61,15 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void setReadOnly(const std::filesystem::path& file, bool readOnly) {
+  using std::filesystem::perms;
+  // Windows keeps one bit of these: the owner's write permission is its
+  // read-only attribute.
+  const perms write = perms::owner_write | perms::group_write | perms::others_write;
+  std::filesystem::permissions(file, readOnly ? write : perms::owner_write,
+                               readOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
 }
 
 }  // namespace mirtal::test

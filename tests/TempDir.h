@@ -44,11 +44,19 @@ class TempCwd {
   std::filesystem::path m_previous;
 };
 
+/// A path from UTF-8 text on every system (Windows reads a narrow path in its
+/// ANSI code page).
+std::filesystem::path utf8Path(std::string_view utf8);
+
 /// Bytes of a file, or "<missing>" when it cannot be read.
 std::string fileBytes(const std::filesystem::path& file);
 
 /// Writes `bytes` to `file`, created anew; throws std::runtime_error when
 /// it cannot.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// Makes a file read-only, or writable again: the owner's write permission
+/// on POSIX, the read-only attribute on Windows.
+void setReadOnly(const std::filesystem::path& file, bool readOnly);
 
 }  // namespace mirtal::test

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "wordbase/Cp1251.h"
+#include "wordbase/Utf16Text.h"
 
 namespace mirtal {
 
@@ -60,39 +60,10 @@ Collation::~Collation() = default;
 Collation::Collation(Collation&&) noexcept = default;
 Collation& Collation::operator=(Collation&&) noexcept = default;
 
-namespace {
-
-// A word as ICU wants it: UTF-16, on the stack when it is short, as most are.
-class Utf16Text {
- public:
-  explicit Utf16Text(std::string_view text) {
-    // ICU counts in 32 bits, and a sort key takes a few bytes a character.
-    if (text.size() > static_cast<std::size_t>(INT32_MAX / 8))
-      throw std::length_error("Слово слишком длинное для сравнения.");
-    if (text.size() <= std::size(m_small)) {
-      const auto& codes = cp1251::table();
-      for (std::size_t i = 0; i < text.size(); ++i) m_small[i] = codes[static_cast<unsigned char>(text[i])];
-      m_units = m_small;
-    } else {
-      m_big = cp1251::toUtf16(text);
-      m_units = m_big.data();
-    }
-    m_length = static_cast<int32_t>(text.size());
-  }
-  const UChar* units() const { return reinterpret_cast<const UChar*>(m_units); }
-  int32_t length() const { return m_length; }
-
- private:
-  char16_t m_small[64];
-  std::u16string m_big;
-  const char16_t* m_units;
-  int32_t m_length;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 void Collation::appendSortKey(std::string_view text, std::string& out) const {
-  const Utf16Text units(text);
+  const Utf16Text<UChar> units(text);
   const std::size_t start = out.size();
   int32_t room = units.length() * 4 + 16;
   for (;;) {
@@ -109,7 +80,7 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
 }
 
 int Collation::compare(std::string_view a, std::string_view b) const {
-  const Utf16Text ua(a), ub(b);
+  const Utf16Text<UChar> ua(a), ub(b);
   return static_cast<int>(ucol_strcoll(m_impl->coll.get(), ua.units(), ua.length(), ub.units(), ub.length()));
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "wordbase/Collation.h"
-#include "wordbase/Cp1251.h"
 #include "wordbase/PlainOrder.h"
 #include "wordbase/SystemError.h"
+#include "wordbase/Utf16Text.h"
 
 namespace mirtal {
 
@@ -30,44 +30,16 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }
 
 // "ru_RU.UTF-8@euro" as the system names it: "ru-RU". The C and POSIX locales
-// have no Windows name; they take the neutral collation, as ICU's root.
+// (en_US_POSIX, as ICU names the latter) have no Windows name; they take the
+// neutral collation, as ICU's root.
 std::wstring systemLocaleName(const std::string& name) {
   std::string base = name.substr(0, name.find_first_of(".@"));
-  if (base.empty() || sameLetters(base, "c") || sameLetters(base, "posix") || sameLetters(base, "root")) return {};
+  const std::string_view variant = std::string_view(base).substr(base.find_last_of('_') + 1);
+  if (base.empty() || sameLetters(base, "c") || sameLetters(variant, "posix") || sameLetters(base, "root")) return {};
   std::wstring wide;
   for (const char c : base) wide.push_back(c == '_' ? L'-' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
   return wide;
 }
-
-// A word as the system wants it: UTF-16, on the stack when it is short, as
-// most are.
-class Utf16Text {
- public:
-  explicit Utf16Text(std::string_view text) {
-    // The system counts in int, and a sort key takes a few bytes a character.
-    if (text.size() > static_cast<std::size_t>(INT32_MAX / 8))
-      throw std::length_error("Слово слишком длинное для сравнения.");
-    if (text.size() <= std::size(m_small)) {
-      const auto& codes = cp1251::table();
-      for (std::size_t i = 0; i < text.size(); ++i)
-        m_small[i] = static_cast<wchar_t>(codes[static_cast<unsigned char>(text[i])]);
-      m_units = m_small;
-    } else {
-      const std::u16string units = cp1251::toUtf16(text);
-      m_big.assign(units.begin(), units.end());
-      m_units = m_big.data();
-    }
-    m_length = static_cast<int>(text.size());
-  }
-  const wchar_t* units() const { return m_units; }
-  int length() const { return m_length; }
-
- private:
-  wchar_t m_small[64];
-  std::wstring m_big;
-  const wchar_t* m_units;
-  int m_length;
-};
 
 // Case is ignored, everything else counts: the flags of the word comparison.
 constexpr DWORD kFlags = NORM_IGNORECASE;
@@ -80,7 +52,7 @@ int systemCompare(const std::wstring& locale, std::string_view a, std::string_vi
   // The empty text sorts before every other, even one the system would weigh
   // as nothing at all, as its empty key does.
   if (a.empty() || b.empty()) return a.empty() ? (b.empty() ? 0 : -1) : 1;
-  const Utf16Text ua(a), ub(b);
+  const Utf16Text<wchar_t> ua(a), ub(b);
   const int result =
       ::CompareStringEx(locale.c_str(), kFlags, ua.units(), ua.length(), ub.units(), ub.length(), nullptr, nullptr, 0);
   if (result == 0) throw std::runtime_error("Не удаётся сравнить слово с другими. " + systemReason(lastSystemError()));
@@ -113,7 +85,7 @@ void Collation::appendSortKey(std::string_view text, std::string& out) const {
   // The system makes no key of an empty text; an empty key sorts before all
   // others, as the empty text does.
   if (text.empty()) return;
-  const Utf16Text units(text);
+  const Utf16Text<wchar_t> units(text);
   const std::size_t start = out.size();
   int room = units.length() * 6 + 16;
   for (;;) {

@@ -1,10 +1,9 @@
-#include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
-#include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "tests/FileErrorCheck.h"
 #include "tests/LocalHttpServer.h"
 #include "tests/TestText.h"
+#include "wordbase/SystemError.h"
 #include "wordbase/WordBase.h"
 
 using mirtal::FileError;
@@ -40,7 +40,9 @@ TEST_F(Learning, LearnsTheNewWordsShowsTheCountAndWritesTheBase) {
   } cases[] = {
       {"Привет, мир!", {"мир", "Москва", "привет"}},
       {"Привет , мир", {"мир", "Москва", "привет"}},
-      {"кто-то (да) «нет» т.е. ура!!! 5.", {"«нет»", "(да)", "5", "кто-то", "Москва", "те", "ура"}},
+      {"кто-то (да) т.е. ура!!! 5.", {"(да)", "5", "кто-то", "Москва", "те", "ура"}},
+      // Apart: the two kinds of brackets sort the other way round on Windows.
+      {"«нет»", {"«нет»", "Москва"}},
       {"Иван москва МОСКВА", {"иван", "Москва"}},
       {"раз,\nдва\tтри", {"два\tтри", "Москва", "раз"}},  // a line break separates, a tab does not
       {"?!...", {"Москва"}},
@@ -67,14 +69,14 @@ TEST_F(Learning, LearnsTheNewWordsShowsTheCountAndWritesTheBase) {
 
 TEST_F(Learning, ABaseThatCannotBeWrittenKeepsTheWordsInMemoryAndTheCountShown) {
   open();
-  ::mkdir("bd.txt", 0755);  // a folder where the file should go
+  ASSERT_TRUE(std::filesystem::create_directory("bd.txt"));  // a folder where the file should go
   setText("новое слово");
   click("Button2");
   const std::string report = takeErrorReport();
-  EXPECT_TRUE(showsFileError(report, FileError::Kind::Create, EISDIR, dir.path() / "bd.txt"));
+  EXPECT_TRUE(showsFileError(report, FileError::Kind::Create, mirtal::errorIsFolder(), dir.path() / "bd.txt"));
   EXPECT_EQ(base(), (std::vector<std::string>{"новое", "слово"}));
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
-  ::rmdir("bd.txt");
+  std::filesystem::remove("bd.txt");
   click("Button2");
   EXPECT_EQ(fileBytes("bd.txt"), w("новое\r\nслово\r\n"));
 }

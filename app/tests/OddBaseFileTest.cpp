@@ -1,9 +1,8 @@
 // The window started on a bd.txt that is not what the program writes: NUL
-// bytes, a folder, a named pipe, a line of a megabyte, hundreds of
-// megabytes. It starts, loses no word, and never writes over what it could
-// not read. (A file it may not read is StartCloseTest's.)
-
-#include <sys/stat.h>
+// bytes, a folder, a line of a megabyte, hundreds of megabytes. It starts,
+// loses no word, and never writes over what it could not read. (A read-only
+// file is StartCloseTest's; an unreadable file and a named pipe, which only
+// POSIX systems make, are PosixFileTest's.)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,15 +12,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "WindowTest.h"
 #include "app/CandidateList.h"
 #include "app/MemoBox.h"
 #include "tests/FileErrorCheck.h"
+#include "tests/Platform.h"
 #include "tests/TestText.h"
+#include "wordbase/SystemError.h"
 #include "wordbase/WordBase.h"
 
 using mirtal::FileError;
@@ -32,28 +31,7 @@ namespace {
 class OddBaseFile : public WindowTest {
  protected:
   std::string countText() const { return utf8(form->Label1->text()); }
-
-  // Closing fails with a report of that file error; the window stays.
-  void closeIsRefused(FileError::Kind kind, int errorNumber) {
-    std::string report;
-    QTimer::singleShot(50, [&] { report = takeErrorReport(); });
-    EXPECT_FALSE(close());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !report.empty(); }, 3000));
-    EXPECT_TRUE(showsFileError(report, kind, errorNumber, "bd.txt"));
-    EXPECT_TRUE(form->isVisible());
-  }
 };
-
-// MemAvailable of /proc/meminfo in MB, or 0 when unknown.
-std::size_t availableMemoryMb() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  std::size_t kb = 0;
-  std::string unit;
-  while (in >> key >> kb >> unit)
-    if (key == "MemAvailable:") return kb / 1024;
-  return 0;
-}
 
 }  // namespace
 
@@ -68,33 +46,18 @@ TEST_F(OddBaseFile, NulBytesEndLinesAndNoWordBehindThemIsLost) {
 }
 
 TEST_F(OddBaseFile, AFolderNamedLikeTheBaseIsLeftAlone) {
-  ASSERT_EQ(::mkdir("bd.txt", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("bd.txt"));
   writeFile("bd.txt/inside", "kept");
   open();
   // Not a file: nothing to read, as when there is none.
   EXPECT_EQ(countText(), "колличество слов в базе");
   form->Memo1->setPlainText(QString::fromUtf8("слово"));
   click("Button2");
-  EXPECT_TRUE(showsFileError(takeErrorReport(), FileError::Kind::Create, EISDIR, "bd.txt"));
+  EXPECT_TRUE(showsFileError(takeErrorReport(), FileError::Kind::Create, mirtal::errorIsFolder(), "bd.txt"));
   EXPECT_EQ(countText(), "колличество слов в базе 1");  // the word stays in memory
-  closeIsRefused(FileError::Kind::Create, EISDIR);
+  EXPECT_TRUE(showsFileError(refusedCloseReport(), FileError::Kind::Create, mirtal::errorIsFolder(), "bd.txt"));
   EXPECT_TRUE(std::filesystem::is_directory("bd.txt"));
   EXPECT_EQ(fileBytes("bd.txt/inside"), "kept");
-}
-
-TEST_F(OddBaseFile, ANamedPipeIsNeitherWaitedOnNorReplaced) {
-  ASSERT_EQ(::mkfifo("bd.txt", 0644), 0);
-  QElapsedTimer took;
-  took.start();
-  open();
-  EXPECT_EQ(countText(), "колличество слов в базе");
-  // Reading a pipe would wait for a writer for ever; saving over it would
-  // throw away what some other program means to feed it.
-  closeIsRefused(FileError::Kind::Open, EINVAL);
-  EXPECT_LT(took.elapsed(), 10000);
-  struct stat st {};
-  ASSERT_EQ(::lstat("bd.txt", &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(OddBaseFile, ALineOfAMegabyteIsOneWord) {
@@ -130,7 +93,7 @@ TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndIsWrittenBackWhole) {
 #endif
   const auto space = std::filesystem::space(dir.path());
   if (space.available < 3 * (kMegabytes << 20)) GTEST_SKIP() << "too little disk for a " << kMegabytes << " MB base";
-  if (const std::size_t mb = availableMemoryMb(); mb != 0 && mb < 12 * kMegabytes)
+  if (const std::size_t mb = platform::availableMemoryMb(); mb != 0 && mb < 12 * kMegabytes)
     GTEST_SKIP() << "too little memory for a " << kMegabytes << " MB base";
 
   // Eight small letters a word, in order, as the program writes a base.
@@ -167,7 +130,7 @@ TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndIsWrittenBackWhole) {
 }
 
 TEST_F(OddBaseFile, TheCloseErrorOffersToCloseWithoutSavingAndSaysWhatWouldBeLost) {
-  ASSERT_EQ(::mkdir("bd.txt", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("bd.txt"));
   writeFile("bd.txt/inside", "kept");
   open();
   form->Memo1->setPlainText(QString::fromUtf8("раз два три"));
@@ -214,7 +177,7 @@ TEST_F(OddBaseFile, TheCloseErrorSaysTheTextInTheBoxWillBeLostToo) {
       {"words learned, no text", true, "", "выученные в этом сеансе: 2", "текст"},
       {"words learned, some text", true, "раз два", "Текст в окне тоже будет потерян", "ничего не потеряется"},
   };
-  ASSERT_EQ(::mkdir("bd.txt", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("bd.txt"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     open();

@@ -169,7 +169,8 @@ class RandomInput : public WindowTest {
 
   void saveText() {
     const bool accept = chance(50);
-    const QString name = dir.path().c_str() + QStringLiteral("/text") + QString::number(m_saves);
+    const QString name =
+        QString::fromStdWString(dir.path().wstring()) + QStringLiteral("/text") + QString::number(m_saves);
     // The save dialog runs a loop of its own; it is answered from inside it.
     QTimer answer;
     answer.setInterval(10);

@@ -248,10 +248,14 @@ TEST_F(Rendered, ACutSuggestionKeepsItsStartAndItsEnding) {
       ASSERT_LT(slot->width(), QFontMetrics(slot->font()).horizontalAdvance(slot->text())) << "not cut";
       const QImage image = drawn(*form, slot->geometry());
       // The start the user typed is drawn at the left, and ink reaches the
-      // right end of the room: the ending is there, not cut away.
+      // right end of the room, short of it by less than two letters (whole
+      // letters go on each side of the ellipsis): the ending is there.
+      const QFontMetrics metrics(slot->font());
+      int widestLetter = 0;
+      for (const QChar c : slot->text()) widestLetter = std::max(widestLetter, metrics.horizontalAdvance(c));
       const Ink ink = inkOn(image, background());
       EXPECT_LE(ink.first, 3);
-      EXPECT_GT(ink.last, image.width() - 20);
+      EXPECT_GT(ink.last, image.width() - 2 * widestLetter);
       for (const QImage& other : drawnSlots) EXPECT_TRUE(image != other) << "two slots look alike";
       drawnSlots.push_back(image);
     }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -8,13 +9,13 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <cerrno>
-#include <cstring>
 #include "app/BannerImage.h"
 
 #include "WindowTest.h"
 #include "app/MemoBox.h"
+#include "tests/FileErrorCheck.h"
 #include "tests/LocalHttpServer.h"
+#include "tests/Platform.h"
 #include "tests/TestText.h"
 
 using namespace mirtal::test;
@@ -32,7 +33,8 @@ class TextCommands : public WindowTest {
           auto* dialog = qobject_cast<QFileDialog*>(modal);
           ASSERT_NE(dialog, nullptr);
           const QStringList current = dialog->selectedFiles();
-          offered = current.isEmpty() ? std::string() : utf8(current.front());
+          // Qt names files with "/"; the user reads the system's separators.
+          offered = current.isEmpty() ? std::string() : utf8(QDir::toNativeSeparators(current.front()));
           if (name.empty()) {
             dialog->reject();
           } else {
@@ -62,12 +64,16 @@ TEST_F(TextCommands, SaveAppendsTxtAndWritesTheExactBytes) {
       {"a\nb\n", "brief", "brief.txt", "a\r\nb\r\n"},  // the second save replaces the first
       {"", "empty", "empty.txt", ""},
       {"Привет", "brief.txt", "brief.txt.txt", w("Привет")},
+      // Names in Russian, and in a script that no single-byte code page of
+      // Russian holds.
+      {"текст", "Заметка", "Заметка.txt", w("текст")},
+      {"x", "ελληνικά 日本", "ελληνικά 日本.txt", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     form->Memo1->setPlainText(QString::fromUtf8(c.text));
     save(path(c.name));
-    EXPECT_EQ(fileBytes(c.file), c.bytes);
+    EXPECT_EQ(fileBytes(utf8Path(c.file)), c.bytes);
   }
 }
 
@@ -97,7 +103,8 @@ TEST_F(TextCommands, AFileThatCannotBeCreatedIsReportedAndNothingChanges) {
   const std::string report = takeErrorReport();
   // The program's own words are Russian; the reason is the system's, in the
   // language of the user's locale (English under the tests' C locale).
-  EXPECT_EQ(report, "Не удаётся создать файл \"" + path("missing-folder/x.txt") + "\". " + std::strerror(ENOENT));
+  EXPECT_EQ(report, fileErrorText(mirtal::FileError::Kind::Create, platform::missingFolderError(),
+                                  dir.path() / "missing-folder" / "x.txt"));
   EXPECT_EQ(memoText(), "text");
 }
 

@@ -10,6 +10,7 @@
 #include "app/Launcher.h"
 #include "app/MemoBox.h"
 #include "tests/TestText.h"
+#include "wordbase/SystemError.h"
 
 namespace mirtal::test {
 namespace {
@@ -126,6 +127,20 @@ std::string WindowTest::takeErrorReport(int timeoutMs) {
   const std::string text = utf8(box->text());
   box->done(QMessageBox::Ok);
   return text;
+}
+
+std::string WindowTest::path(const char* file) const {
+  return mirtal::pathText((dir.path() / utf8Path(file)).make_preferred());
+}
+
+std::string WindowTest::refusedCloseReport() {
+  // The report is modal inside the close request: taken from a timer.
+  std::string report;
+  QTimer::singleShot(50, [&] { report = takeErrorReport(); });
+  EXPECT_FALSE(close());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !report.empty(); }, 3000));
+  EXPECT_TRUE(form->isVisible());
+  return report;
 }
 
 void WindowTest::answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action) {

@@ -40,8 +40,9 @@ class WindowTest : public ::testing::Test {
   /// Puts a recorder in place of the window's launcher: from now on `opened`
   /// holds what the window would open, and nothing is started.
   void recordLaunches();
-  /// The full path of a file in the temporary folder.
-  std::string path(const char* file) const { return (dir.path() / file).string(); }
+  /// The full path of a file in the temporary folder (a UTF-8 name), as UTF-8
+  /// text in the system's own spelling.
+  std::string path(const char* file) const;
 
   template <class T = QWidget>
   T* child(const char* name) const {
@@ -73,6 +74,9 @@ class WindowTest : public ::testing::Test {
   /// Waits for the error report, returns its text and closes it. Fails the test
   /// when none comes within the time.
   std::string takeErrorReport(int timeoutMs = 10000);
+  /// Asks the window to close when closing must fail: expects it to stay
+  /// open and returns the text of the error report it shows meanwhile.
+  std::string refusedCloseReport();
   /// Runs `action` while answering the next modal dialog with `answer`.
   void answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action);
 

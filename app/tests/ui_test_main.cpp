@@ -10,6 +10,9 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform's font folder on Windows. Passed under a name of
+  // our own: Wine hands no variable beginning with QT_ to Windows programs.
+  if (!qEnvironmentVariableIsEmpty("MIRTAL_TEST_FONTDIR")) qputenv("QT_QPA_FONTDIR", qgetenv("MIRTAL_TEST_FONTDIR"));
   // The window's update check talks to servers on 127.0.0.1 in these tests.
   const mirtal::test::ScopedNoProxy noProxy;
   QApplication app(argc, argv);

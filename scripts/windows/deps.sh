@@ -27,7 +27,7 @@ install_missing() {
 
 install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis \
   ninja-build cmake dpkg-dev qt6-base-dev qt6-base-dev-tools googletest xvfb xauth xdotool xclip imagemagick \
-  unzip zip locales python3 qt6-translations-l10n
+  unzip zip locales python3 qt6-translations-l10n fonts-dejavu-core fonts-liberation
 # Qt's host tools must be the version of the Qt built here (checked below).
 install_missing qt6-base-dev-tools
 

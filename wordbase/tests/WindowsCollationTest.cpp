@@ -99,7 +99,7 @@ TEST(WindowsCollation, EmptyTextSortsFirstAndHasTheLeastKey) {
   EXPECT_EQ(c.compare("", ""), 0);
   EXPECT_TRUE(keyOf(c, "").empty());
   // A control character the system weighs as nothing is still a word.
-  for (const std::string other : {std::string("a"), cp(u"я"), std::string("\x01"), std::string("-")}) {
+  for (const std::string& other : {std::string("a"), cp(u"я"), std::string("\x01"), std::string("-")}) {
     SCOPED_TRACE(other);
     EXPECT_LT(c.compare("", other), 0);
     EXPECT_GT(c.compare(other, ""), 0);
