@@ -2,9 +2,9 @@
 # Installs what is missing, builds Mirtal with its tests and runs them all.
 # Then builds and runs them once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, unless MIRTAL_SKIP_SANITIZE=1 says there is no
-# time for it. Last, with MIRTAL_WINDOWS=1, the Windows build: cross-built,
-# packed, and its tests run under Wine (the first time this builds Qt for
-# Windows, about 25 minutes).
+# time for it. Last the Windows build: cross-built, packed, and its tests run
+# under Wine (the first time this builds Qt for Windows, about 25 minutes);
+# MIRTAL_SKIP_WINDOWS=1 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -35,10 +35,9 @@ else
   )
 fi
 
-# Not yet every test program builds for Windows: until then the stage runs
-# when asked for, and the run says so.
-if [ "${MIRTAL_WINDOWS:-0}" != 1 ]; then
-  echo "The Windows stage (cross-build, packing, tests under Wine) is not part of this run: MIRTAL_WINDOWS=1 bash scripts/test.sh runs it"
+# The Windows build: cross-built, packed, its tests run under Wine.
+if [ "${MIRTAL_SKIP_WINDOWS:-0}" = 1 ]; then
+  echo "MIRTAL_SKIP_WINDOWS=1: the Windows stage (cross-build, packing, tests under Wine) is skipped"
   exit 0
 fi
 windows_start=$SECONDS
