@@ -7,7 +7,7 @@
 #include "bench/BenchData.h"
 #include "bench/Datasets.h"
 #include "bench/Measurements.h"
-#include "bench/Spawner.h"
+#include "bench/System.h"
 #include "completion/Completion.h"
 #include "t9/T9.h"
 #include "tests/Reference.h"

@@ -5,15 +5,12 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unicode/uloc.h>
 
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -23,6 +20,7 @@
 #include "app/Unit1.h"
 #include "bench/Datasets.h"
 #include "bench/Measurements.h"
+#include "bench/System.h"
 #include "bench/TableReporter.h"
 #include "tests/QuietSettings.h"
 #include "tests/Reference.h"
@@ -36,20 +34,8 @@ using test::quietSiteSettings;
 
 // The child processes' side: what runChild() starts this program again for.
 
-long statusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-  return -1;
-}
-
-void setDefaultLocale() {
-  UErrorCode status = U_ZERO_ERROR;
-  uloc_setDefault(kLocale, &status);
-}
-
 int childMain(int argc, char** argv, const std::string& mode) {
-  setDefaultLocale();
+  setDefaultLocale(kLocale);
   if (argc < 4) return 2;
   const std::filesystem::path bd = argv[2];
   const bool plain = std::string(argv[3]) == "plain";
@@ -57,9 +43,9 @@ int childMain(int argc, char** argv, const std::string& mode) {
     // The words stay in memory until the numbers are read.
     std::optional<PlainBase> plainBase;
     std::optional<WordBase> base;
-    const long before = statusKb("VmRSS:");
+    const long before = memoryKb().resident;
     // Counting the peak from here on.
-    std::ofstream("/proc/self/clear_refs") << "5";
+    startPeak();
     if (plain) {
       plainBase.emplace(kLocale);
       plainBase->load(bd);
@@ -67,7 +53,8 @@ int childMain(int argc, char** argv, const std::string& mode) {
       base.emplace(kLocale);
       base->load(bd);
     }
-    std::printf("%ld %ld %ld\n", before, statusKb("VmRSS:"), statusKb("VmHWM:"));
+    const MemoryKb after = memoryKb();
+    std::printf("%ld %ld %ld\n", before, after.resident, after.peak);
     std::fflush(stdout);
     return 0;
   }
@@ -190,7 +177,7 @@ int main(int argc, char** argv) {
   }
   int restCount = static_cast<int>(rest.size());
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setDefaultLocale();
+  setDefaultLocale(kLocale);
   QApplication app(restCount, rest.data());
   benchmark::Initialize(&restCount, rest.data());
   registerAll();

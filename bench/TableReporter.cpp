@@ -1,10 +1,11 @@
 #include "bench/TableReporter.h"
 
+#include "bench/System.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 namespace mirtal::bench {
@@ -37,27 +38,9 @@ double toSeconds(double value, benchmark::TimeUnit unit) {
   return value;
 }
 
-// The first line of a file that begins with `prefix`, after the prefix.
-std::string lineOf(const char* file, const std::string& prefix) {
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-  return "?";
-}
-
-// The machine and how busy it was: the figures mean little without it.
-std::string machine() {
-  std::string model = lineOf("/proc/cpuinfo", "model name");
-  model.erase(0, model.find_first_not_of(" \t:"));
-  std::string memory = lineOf("/proc/meminfo", "MemTotal:");
-  memory.erase(0, memory.find_first_not_of(' '));
-  return std::to_string(std::thread::hardware_concurrency()) + " logical CPUs (" + model + "), " + memory +
-         " of memory; load average " + lineOf("/proc/loadavg", "").substr(0, 14);
-}
-
 }  // namespace
 
-TableReporter::TableReporter(std::string tableFile) : m_tableFile(std::move(tableFile)), m_machineAtStart(machine()) {}
+TableReporter::TableReporter(std::string tableFile) : m_tableFile(std::move(tableFile)), m_machineAtStart(machineDescription()) {}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
@@ -112,7 +95,7 @@ void TableReporter::Finalize() {
         << c(row.mirtal, "peak_bytes_per_word") << " | " << c(row.plain, "steady_bytes_per_word") << " | "
         << c(row.plain, "peak_bytes_per_word") << " | " << c(row.mirtal, "word_bytes_per_word") << " |\n";
   }
-  out << "\nAt the start: " << m_machineAtStart << ".\nAt the end: " << machine() << ".\n";
+  out << "\nAt the start: " << m_machineAtStart << ".\nAt the end: " << machineDescription() << ".\n";
   std::cout << "\n" << out.str();
   if (!m_tableFile.empty()) std::ofstream(m_tableFile) << out.str();
 }

@@ -9,6 +9,8 @@
 #
 # MIRTAL_WINDOWS_BUILD  the build folder (default build-windows in the checkout)
 # MIRTAL_WINDOWS_TEST=0 builds the program only, without the test programs
+# MIRTAL_WINDOWS_BENCH=1 builds the benchmark program too (mirtal_bench.exe;
+#                        how to run it under Wine: bench/RESULTS.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows/env.sh
@@ -23,7 +25,7 @@ build=${MIRTAL_WINDOWS_BUILD:-$WIN_REPO/build-windows}
 # Optimised as the Linux build is (-O2): at -O3 GCC 12 warns falsely about string copies.
 cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DMIRTAL_WINDOWS_PREFIX="$WIN_PREFIX" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTAL_TEST="$([ "${MIRTAL_WINDOWS_TEST:-1}" = 0 ] && echo OFF || echo ON)" \
-  -DMIRTAL_WERROR=ON
+  -DMIRTAL_WERROR=ON -DMIRTAL_BENCH="$([ "${MIRTAL_WINDOWS_BENCH:-0}" = 1 ] && echo ON || echo OFF)"
 # The program and its packages first, then the test programs.
 cmake --build "$build" -j "$WIN_JOBS" --target mirtal
 bash scripts/windows/package.sh "$build"

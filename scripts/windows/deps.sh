@@ -115,6 +115,23 @@ if needs_build gtest; then
   built gtest
 fi
 
+# Google Benchmark, for the benchmark program only (MIRTAL_WINDOWS_BENCH=1),
+# from the source of the version the Linux build uses.
+if [ "${MIRTAL_WINDOWS_BENCH:-0}" = 1 ] && needs_build benchmark; then
+  src=$(fetch_source benchmark "$(win_installed_version libbenchmark-dev)")
+  log=$WIN_CACHE/logs/benchmark.log
+  : >"$log"
+  bld=$WIN_CACHE/build/benchmark
+  rm -rf "$bld"
+  win_log "Building Google Benchmark $(win_installed_version libbenchmark-dev) (log: $log)"
+  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
+  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
+  logged "$log" cmake --install "$bld"
+  rm -rf "$bld"
+  built benchmark
+fi
+
 # Qt, shared: Core, Gui, Widgets and Test with the windows platform plugin,
 # the native style and JPEG; everything else off, third-party code bundled.
 if needs_build qt; then

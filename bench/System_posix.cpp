@@ -1,12 +1,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unicode/uloc.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "bench/Datasets.h"
-#include "bench/Spawner.h"
+#include "bench/System.h"
 
 extern char** environ;
 
@@ -50,6 +54,44 @@ std::vector<std::string> runChild(const std::vector<std::string>& args, double* 
   for (std::string w; in >> w;) words.push_back(w);
   if (words.empty()) throw std::runtime_error("the child gave no answer");
   return words;
+}
+
+namespace {
+
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+  return -1;
+}
+
+// The first line of a file that begins with `prefix`, after the prefix.
+std::string lineOf(const char* file, const std::string& prefix) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+  return "?";
+}
+
+}  // namespace
+
+// Writing 5 to clear_refs resets the peak (VmHWM) to what is resident now.
+void startPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+MemoryKb memoryKb() { return {statusKb("VmRSS:"), statusKb("VmHWM:")}; }
+
+std::string machineDescription() {
+  std::string model = lineOf("/proc/cpuinfo", "model name");
+  model.erase(0, model.find_first_not_of(" \t:"));
+  std::string memory = lineOf("/proc/meminfo", "MemTotal:");
+  memory.erase(0, memory.find_first_not_of(' '));
+  return std::to_string(std::thread::hardware_concurrency()) + " logical CPUs (" + model + "), " + memory +
+         " of memory; load average " + lineOf("/proc/loadavg", "").substr(0, 14);
+}
+
+void setDefaultLocale(const char* locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_setDefault(locale, &status);
 }
 
 }  // namespace mirtal::bench
