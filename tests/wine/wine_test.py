@@ -113,21 +113,28 @@ class Session:
         (work / "home").mkdir(exist_ok=True)
         self.programs = []
 
-    def wine(self, *command, cwd=None, check_status=True, starts_program=False):
-        # A program started through "start" inherits the output: reading it
-        # would wait for that program to end.
-        output_to = subprocess.DEVNULL if starts_program else subprocess.PIPE
-        result = subprocess.run([self.args.wine, *map(str, command)], cwd=cwd, env=self.env,
-                                stdout=output_to, stderr=subprocess.STDOUT, timeout=120)
-        output = result.stdout.decode("utf-8", "replace") if result.stdout else ""
+    def wine(self, *command, cwd=None, check_status=True):
+        # The output goes to a file, never a pipe: Wine's own processes started
+        # meanwhile (the prefix's services, a program started through "start")
+        # inherit it, and reading a pipe would wait for them all to end.
+        with tempfile.TemporaryFile(dir=self.work) as output_file:
+            result = subprocess.run([self.args.wine, *map(str, command)], cwd=cwd, env=self.env,
+                                    stdout=output_file, stderr=subprocess.STDOUT, timeout=120)
+            output_file.seek(0)
+            output = output_file.read().decode("utf-8", "replace")
         if check_status:
             check(result.returncode == 0, f"wine {' '.join(map(str, command))} ended with "
                                           f"{result.returncode}:\n{output}")
         return output
 
+    def boot(self):
+        """Makes the Wine prefix before anything runs in it: a program started
+        while another one still makes it would wait on it."""
+        self.wine("wineboot", "-i")
+
     def start(self, *command, cwd):
         program = subprocess.Popen([self.args.wine, *map(str, command)], cwd=cwd, env=self.env,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.programs.append(program)
         return program
 
@@ -185,6 +192,7 @@ def window_test(args, work):
     # A prefix of its own each run, as the installer test has: no state of an earlier run.
     session = Session(args, work, work / "prefix")
     try:
+        session.boot()
         program = session.start(exe, cwd=texts)
         session.input("pause", "500")
         session.screenshot("wine_window_test_start.png")
@@ -216,6 +224,7 @@ def installer_test(args, work):
     setup = package(args, "setup.exe")
     session = Session(args, work, work / "prefix")
     try:
+        session.boot()
         session.wine(setup, "/S")
         drive_c = work / "prefix" / "drive_c"
         installed = drive_c / "Program Files" / "Mirtal"
@@ -236,7 +245,7 @@ def installer_test(args, work):
         documents = documents[0]
 
         # Started as from the Start menu: the shortcut says where it works.
-        session.wine("start", "/unix", shortcuts[0], starts_program=True)
+        session.wine("start", "/unix", shortcuts[0])
         session.input("pause", "500")
         session.screenshot("wine_installer_test_start.png")
         check(wait_until(lambda: read_bytes(documents / "info.txt") == cp1251(INFO_LINE), 10),
