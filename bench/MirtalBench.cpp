@@ -4,7 +4,6 @@
 // the child processes' side, the registrations and the program's start.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QTest>
@@ -167,6 +166,9 @@ int main(int argc, char** argv) {
     if (arg.rfind("--mirtal_child=", 0) == 0) return childMain(argc, argv, arg.substr(15));
     if (arg.rfind("--mirtal_table=", 0) == 0) {
       tableFile = arg.substr(15);
+    } else if (arg.rfind("--mirtal_platform=", 0) == 0) {
+      // Children inherit it: their windows open on the same platform.
+      qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(arg.substr(18)));
     } else if (arg.rfind("--mirtal_sizes=", 0) == 0) {
       sizes().clear();
       std::istringstream list(arg.substr(15));
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
     }
   }
   int restCount = static_cast<int>(rest.size());
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   setDefaultLocale(kLocale);
   QApplication app(restCount, rest.data());
   benchmark::Initialize(&restCount, rest.data());

@@ -124,8 +124,11 @@ if [ "${MIRTAL_WINDOWS_BENCH:-0}" = 1 ] && needs_build benchmark; then
   bld=$WIN_CACHE/build/benchmark
   rm -rf "$bld"
   win_log "Building Google Benchmark $(win_installed_version libbenchmark-dev) (log: $log)"
-  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DBENCHMARK_ENABLE_TESTING=OFF \
-    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
+  # Debian's source takes its version from the command line, not from git.
+  version=$(win_installed_version libbenchmark-dev)
+  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DGIT_VERSION="${version%-*}" \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+    -DBENCHMARK_ENABLE_INSTALL=ON
   logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
   logged "$log" cmake --install "$bld"
   rm -rf "$bld"
