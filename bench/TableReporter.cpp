@@ -1,12 +1,12 @@
 #include "bench/TableReporter.h"
 
-#include "bench/System.h"
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <utility>
+
+#include "bench/System.h"
 
 namespace mirtal::bench {
 namespace {
@@ -40,7 +40,8 @@ double toSeconds(double value, benchmark::TimeUnit unit) {
 
 }  // namespace
 
-TableReporter::TableReporter(std::string tableFile) : m_tableFile(std::move(tableFile)), m_machineAtStart(machineDescription()) {}
+TableReporter::TableReporter(std::string tableFile)
+    : m_tableFile(std::move(tableFile)), m_machineAtStart(machineDescription()) {}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
