@@ -21,17 +21,15 @@ class Utf16Text {
     // The systems count in 32 bits, and a sort key takes a few bytes a character.
     if (text.size() > static_cast<std::size_t>(INT32_MAX / 8))
       throw std::length_error("Слово слишком длинное для сравнения.");
-    const auto& codes = cp1251::table();
-    if (text.size() <= std::size(m_small)) {
-      for (std::size_t i = 0; i < text.size(); ++i)
-        m_small[i] = static_cast<Unit>(codes[static_cast<unsigned char>(text[i])]);
-      m_units = m_small;
-    } else {
+    Unit* out = m_small;
+    if (text.size() > std::size(m_small)) {
       m_big.resize(text.size());
-      for (std::size_t i = 0; i < text.size(); ++i)
-        m_big[i] = static_cast<Unit>(codes[static_cast<unsigned char>(text[i])]);
-      m_units = m_big.data();
+      out = m_big.data();
     }
+    const auto& codes = cp1251::table();
+    for (std::size_t i = 0; i < text.size(); ++i)
+      out[i] = static_cast<Unit>(codes[static_cast<unsigned char>(text[i])]);
+    m_units = out;
     m_length = static_cast<std::int32_t>(text.size());
   }
   Utf16Text(const Utf16Text&) = delete;
