@@ -8,6 +8,7 @@
 
 #include "bench/Datasets.h"
 #include "bench/System.h"
+#include "tests/TempDir.h"
 
 namespace mirtal::bench {
 namespace {
@@ -27,14 +28,6 @@ std::wstring quoted(const std::wstring& argument) {
   return out + L"\"";
 }
 
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> runChild(const std::vector<std::string>& args, double* seconds) {
@@ -42,7 +35,7 @@ std::vector<std::string> runChild(const std::vector<std::string>& args, double* 
   const DWORD length = ::GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
   if (length == 0 || length >= std::size(self)) throw std::runtime_error("cannot find this program");
   std::wstring commandLine = quoted(self);
-  for (const std::string& a : args) commandLine += L" " + quoted(wide(a));
+  for (const std::string& a : args) commandLine += L" " + quoted(test::utf8Path(a).wstring());
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   Handle readEnd, writeEnd;

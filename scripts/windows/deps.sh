@@ -80,74 +80,63 @@ logged() {
 cross_cmake=(cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DMIRTAL_WINDOWS_PREFIX="$WIN_PREFIX"
   -DCMAKE_INSTALL_PREFIX="$WIN_PREFIX" -DCMAKE_BUILD_TYPE=Release)
 
+# cross_build NAME WHAT SOURCE [CMAKE OPTIONS...]: configures, builds and
+# installs one component into the prefix, its output in logs/NAME.log, and
+# marks it built.
+cross_build() {
+  local name=$1 what=$2 src=$3
+  shift 3
+  local log=$WIN_CACHE/logs/$name.log bld=$WIN_CACHE/build/$name
+  : >"$log"
+  rm -rf "$bld"
+  win_log "Building $what (log: $log)"
+  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" "$@"
+  win_log "$what configured; building"
+  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
+  logged "$log" cmake --install "$bld"
+  rm -rf "$bld"
+  built "$name"
+}
+
 # libcurl, static, HTTP only, with Windows' own TLS (Schannel) and nothing else.
 if needs_build curl; then
   src=$(fetch_source curl "$WIN_CURL_VERSION")
-  log=$WIN_CACHE/logs/curl.log
-  : >"$log"
-  bld=$WIN_CACHE/build/curl
-  rm -rf "$bld"
-  win_log "Building libcurl $WIN_CURL_VERSION (log: $log)"
-  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
+  cross_build curl "libcurl $WIN_CURL_VERSION" "$src" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
     -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_USE_SCHANNEL=ON \
     -DCURL_USE_OPENSSL=OFF -DCURL_USE_MBEDTLS=OFF -DCURL_USE_WOLFSSL=OFF -DCURL_USE_BEARSSL=OFF \
     -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
     -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_GSSAPI=OFF -DCURL_CA_BUNDLE=none \
     -DCURL_CA_PATH=none
-  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
-  logged "$log" cmake --install "$bld"
-  rm -rf "$bld"
-  built curl
 fi
 
 # GoogleTest from the Debian package's source tree; Win32 threads, as the
 # test programs built against it see them.
 if needs_build gtest; then
-  log=$WIN_CACHE/logs/gtest.log
-  : >"$log"
-  bld=$WIN_CACHE/build/gtest
-  rm -rf "$bld"
-  win_log "Building GoogleTest $(win_installed_version googletest) (log: $log)"
-  logged "$log" "${cross_cmake[@]}" -S /usr/src/googletest -B "$bld" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
-  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
-  logged "$log" cmake --install "$bld"
-  rm -rf "$bld"
-  built gtest
+  cross_build gtest "GoogleTest $(win_installed_version googletest)" /usr/src/googletest \
+    -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
 fi
 
 # Google Benchmark, for the benchmark program only (MIRTAL_WINDOWS_BENCH=1),
 # from the source of the version the Linux build uses.
 if [ "${MIRTAL_WINDOWS_BENCH:-0}" = 1 ] && needs_build benchmark; then
-  src=$(fetch_source benchmark "$(win_installed_version libbenchmark-dev)")
-  log=$WIN_CACHE/logs/benchmark.log
-  : >"$log"
-  bld=$WIN_CACHE/build/benchmark
-  rm -rf "$bld"
-  win_log "Building Google Benchmark $(win_installed_version libbenchmark-dev) (log: $log)"
-  # Debian's source takes its version from the command line, not from git.
   version=$(win_installed_version libbenchmark-dev)
-  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DGIT_VERSION="${version%-*}" \
-    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
-    -DBENCHMARK_ENABLE_INSTALL=ON
-  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
-  logged "$log" cmake --install "$bld"
-  rm -rf "$bld"
-  built benchmark
+  # Debian's source takes its version from the command line, not from git.
+  src=$(fetch_source benchmark "$version")
+  cross_build benchmark "Google Benchmark $version" "$src" \
+    -DGIT_VERSION="${version%-*}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
 fi
 
 # Qt, shared: Core, Gui, Widgets and Test with the windows platform plugin,
 # the native style and JPEG; everything else off, third-party code bundled.
 if needs_build qt; then
   src=$(fetch_source qt6-base "$WIN_QT_VERSION")
-  log=$WIN_CACHE/logs/qt.log
-  : >"$log"
   # Debian's source drops the tablet header, so tablet events go; the
   # platform plugin needs two guards (scripts/windows/patch-qt.sh).
   bash "$WIN_REPO/scripts/windows/patch-qt.sh" "$src"
-  bld=$WIN_CACHE/build/qt
-  rm -rf "$bld"
-  win_log "Building Qt $WIN_QT_VERSION, about 25 minutes on 2 cores (log: $log)"
-  logged "$log" "${cross_cmake[@]}" -S "$src" -B "$bld" -DBUILD_SHARED_LIBS=ON \
+  win_log "Qt takes about 25 minutes on 2 cores"
+  cross_build qt "Qt $WIN_QT_VERSION" "$src" -DBUILD_SHARED_LIBS=ON \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DFEATURE_pkg_config=OFF \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
@@ -157,11 +146,6 @@ if needs_build qt; then
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_textmarkdownreader=OFF
-  win_log "Qt configured; building"
-  logged "$log" cmake --build "$bld" -j "$WIN_JOBS"
-  logged "$log" cmake --install "$bld"
-  rm -rf "$bld"
-  built qt
 fi
 
 # Qt's own texts in Russian, where Qt looks for them (its prefix's
