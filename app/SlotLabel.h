@@ -14,9 +14,19 @@ class SlotLabel : public QLabel {
 
   /// The text as drawn at the label's present width.
   QString shownText() const;
+  /// The whole word's size; a word too long for any screen is not measured
+  /// (a word of a megabyte took seconds) and asks for more room than there is.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  /// Words longer than this are never measured whole: only their ends can show.
+  static constexpr qsizetype kMeasuredLength = 1024;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool tooLongToMeasure() const { return text().size() > kMeasuredLength; }
 };
 
 }  // namespace mirtal

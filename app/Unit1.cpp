@@ -1,9 +1,11 @@
 #include "app/Unit1.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
@@ -100,6 +103,11 @@ constexpr char kWordBaseFile[] = "bd.txt";
 QString errorText(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e)) return ru("Недостаточно памяти, действие не выполнено.");
   return QString::fromUtf8(e.what());
+}
+
+// Qt's Russian texts keep "OK" in Latin letters; a Russian system says "ОК".
+void sayOkInRussian(QMessageBox* box) {
+  if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(ru("ОК"));
 }
 
 // The busy cursor over the whole program while the window cannot answer.
@@ -291,6 +299,7 @@ void TForm1::connectHandlers() {
   connect(m_keys.get(), &AppKeyState::chordPressed, this,
           [this](int slot) { guarded([this, slot] { AcceptSuggestion(slot, CurrentWord().size(), " "); }); });
   onSignal(Memo1, &QPlainTextEdit::textChanged, &TForm1::Memo1Change);
+  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { m_textUnsaved = true; });
   onSignal(Button1, &QPushButton::clicked, &TForm1::Button1Click);
   onSignal(Button2, &QPushButton::clicked, &TForm1::Button2Click);
   onSignal(Image1, &BannerImage::clicked, &TForm1::Image1Click);
@@ -330,6 +339,7 @@ QMessageBox* TForm1::errorReport(const QString& text) {
   // Modal for the whole program, but without a nested event loop: the
   // handler that failed has ended already.
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Mirtal"), text, QMessageBox::Ok, this);
+  sayOkInRussian(box);
   box->setObjectName(QStringLiteral("ErrorReport"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::ApplicationModal);
@@ -340,8 +350,9 @@ void TForm1::showError(const QString& text) { errorReport(text)->show(); }
 
 void TForm1::showCloseError(const QString& text) {
   QMessageBox* box = errorReport(text);
-  // Closing never saves the text either: when there is some, it goes too.
-  const bool hasText = !Memo1->document()->isEmpty();
+  // The text is not asked about as well: one question a close. When it is
+  // unsaved, closing this way loses it too.
+  const bool hasText = textAtRisk();
   QString lost;
   if (m_unsavedWords == 0 && !hasText)
     lost = ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.");
@@ -378,19 +389,29 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
 int TForm1::slotRoom(const QLabel* label) const {
   // A slot ends before the first visible control to its right in its rows:
   // slots 1 to 3 at the captions of 4 to 6, slots 4 to 6 at the T9 panel or
-  // the update notice while they are shown. With nothing there a slot is
-  // shown whole, the window growing with it, up to the screen's width: a
-  // word of a megabyte must not make the window millions of pixels wide.
-  const QScreen* screen = this->screen();
-  const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
-  const int frame = frameGeometry().width() - width();
-  int end = screenWidth - frame;
+  // the update notice while they are shown.
+  const auto slotLabels = SuggestionSlots();
   const int top = label->y(), bottom = label->y() + label->height();
+  std::optional<int> besideEnd;
+  int othersRight = 0;
   for (const QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (w == label || w->isHidden() || w->isWindow() || w->x() <= label->x()) continue;
-    if (w->y() < bottom && top < w->y() + w->height()) end = std::min(end, w->x() - kSlotGap);
+    if (w->isHidden() || w->isWindow()) continue;
+    if (std::find(slotLabels.begin(), slotLabels.end(), w) == slotLabels.end())
+      othersRight = std::max(othersRight, w->x() + w->width());
+    if (w != label && w->x() > label->x() && w->y() < bottom && top < w->y() + w->height())
+      besideEnd = std::min(besideEnd.value_or(std::numeric_limits<int>::max()), w->x() - kSlotGap);
   }
-  return std::max(0, end - label->x());
+  if (besideEnd) return std::max(0, *besideEnd - label->x());
+  // With nothing there a slot is shown whole, the window growing with it up
+  // to the screen's right edge where the window stands, never past it, so the
+  // window never has to move; it always has the width the other controls
+  // give the window anyway.
+  const QScreen* screen = this->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int end = isVisible()
+                      ? room.right() - (frameGeometry().right() - geometry().right()) - mapToGlobal(QPoint()).x() + 1
+                      : room.width() - (frameGeometry().width() - width());
+  return std::max(0, std::max(end, othersRight) - label->x());
 }
 
 void TForm1::cutSlot(QLabel* slot) {
@@ -411,20 +432,22 @@ void TForm1::fitToControls() {
     if (!shift.isNull())
       for (QWidget* w : children)
         if (!w->isWindow()) w->move(w->pos() - shift);
+    const int grownBy = covered.width() - width();
     setFixedSize(covered.size());
-    keepOnScreen();
+    if (grownBy > 0) keepOnScreen(grownBy);
   }
   m_fitting = false;
 }
 
-void TForm1::keepOnScreen() {
-  // A window that grows to the right must not run off the screen's edge:
-  // it moves left as far as it grew past it.
+void TForm1::keepOnScreen(int grownBy) {
+  // A window that grows to the right (the T9 panel shown) must not run off
+  // the screen's edge: it moves left as far as it grew past it. One that
+  // stood past the edge already, where the user put it, stays there.
   const QScreen* screen = this->screen();
   if (!isVisible() || !screen) return;
   const QRect room = screen->availableGeometry();
   const QRect frame = frameGeometry();
-  const int overrun = frame.right() - room.right();
+  const int overrun = std::min(frame.right() - room.right(), grownBy);
   if (overrun > 0) move(std::max(room.left(), frame.left() - overrun), frame.top());
 }
 
@@ -506,12 +529,45 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   try {
     FormClose();
-    event->accept();
   } catch (const std::exception& e) {
     // The words could not be kept: the window stays open and the user may
-    // try again, or let them go.
+    // try again, or let them go (and the text with them, which this one
+    // question says).
     event->ignore();
     showCloseError(errorText(e));
+    return;
+  }
+  if (textAtRisk() && !askToSaveTextBeforeClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+bool TForm1::textAtRisk() const { return m_textUnsaved && !Memo1->document()->isEmpty(); }
+
+bool TForm1::askToSaveTextBeforeClose() {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Mirtal"),
+                  ru("Текст не сохранён. Сохранить его перед закрытием?"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setObjectName(QStringLiteral("SaveTextQuestion"));
+  box.button(QMessageBox::Save)->setText(ru("Сохранить"));
+  box.button(QMessageBox::Discard)->setText(ru("Не сохранять"));
+  box.button(QMessageBox::Cancel)->setText(ru("Отмена"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Discard:
+      return true;
+    case QMessageBox::Save:
+      try {
+        return saveText();
+      } catch (const std::exception& e) {
+        showError(errorText(e));
+        return false;
+      }
+    default:
+      return false;
   }
 }
 
@@ -618,15 +674,46 @@ void TForm1::Button2Click() {
 
 void TForm1::Button1Click() {
   runPendingUpdateCheck();
+  saveText();
+}
+
+bool TForm1::saveText() {
   SaveDialog1->selectFile(m_savedName);
-  if (SaveDialog1->exec() != QDialog::Accepted) return;
+  if (SaveDialog1->exec() != QDialog::Accepted) return false;
   const QStringList chosen = SaveDialog1->selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return;
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
   m_savedName = chosen.front();
   // UTF-16 into the path: a narrow name would pass through the ANSI code page
   // on Windows, which holds few of the names a user may type.
   const std::filesystem::path file((m_savedName + QStringLiteral(".txt")).toStdU16String());
-  writeWholeFile(file, Memo1->wholeText());
+  // The dialog saw the name without ".txt", so it cannot have asked.
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !isLastWritten(file) && !confirmReplace(file)) return false;
+  writeWholeFile(file, Memo1->wholeText(), &m_writtenIdentity);
+  m_writtenFile = std::filesystem::absolute(file, ec);
+  m_textUnsaved = false;
+  return true;
+}
+
+bool TForm1::isLastWritten(const std::filesystem::path& file) const {
+  if (m_writtenFile.empty()) return false;
+  std::error_code ec;
+  FileIdentity now;
+  return std::filesystem::absolute(file, ec) == m_writtenFile && identityOf(file, now) && now == m_writtenIdentity;
+}
+
+bool TForm1::confirmReplace(const std::filesystem::path& file) {
+  const QString shown =
+      QDir::toNativeSeparators(QString::fromStdU16String(std::filesystem::absolute(file).u16string()));
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Mirtal"),
+                  ru("Файл \"%1\" уже существует. Заменить его?").arg(shown), QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("ReplaceQuestion"));
+  box.button(QMessageBox::Yes)->setText(ru("Да"));
+  box.button(QMessageBox::No)->setText(ru("Нет"));
+  // Replacing loses the other file; not replacing loses nothing.
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void TForm1::OpenSiteAddress() { m_launcher->openAddress(toQ(m_settings.siteAddress)); }
@@ -661,6 +748,8 @@ void TForm1::Button17Click() {
   // they were: a selection left over the whole text would be replaced by the
   // next word taken.
   QGuiApplication::clipboard()->setText(Memo1->toPlainText());
+  // The text is somewhere now: closing need not ask about it.
+  m_textUnsaved = false;
 }
 
 void TForm1::CheckBox2Click() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "site/SiteSettings.h"
+#include "wordbase/FileIo.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -128,6 +129,17 @@ class TForm1 : public QWidget {
   void refitOnControlChange(QObject* watched, QEvent* event);
   QMessageBox* errorReport(const QString& text);
   void showError(const QString& text);
+  /// The save dialog, then the text written to the chosen name + ".txt";
+  /// false when the user cancelled or would not replace another file.
+  bool saveText();
+  /// Whether `file` is still the file this window wrote last, untouched since.
+  bool isLastWritten(const std::filesystem::path& file) const;
+  /// Asks before a file the user may not mean is replaced; Нет by default.
+  bool confirmReplace(const std::filesystem::path& file);
+  /// Whether closing now would lose text changed since it was last saved or copied.
+  bool textAtRisk() const;
+  /// Asks at a close whether the unsaved text is to be saved; false keeps the window.
+  bool askToSaveTextBeforeClose();
   /// The error report of a close that could not save the base, with the
   /// choice to close all the same.
   void showCloseError(const QString& text);
@@ -135,8 +147,9 @@ class TForm1 : public QWidget {
   void setCaption(QLabel* label, const std::string& cp1251Text);
   /// The window takes exactly the rectangle of its visible controls.
   void fitToControls();
-  /// Moves a window that has grown past the screen's right edge back onto it.
-  void keepOnScreen();
+  /// Moves a window that has grown by `grownBy` past the screen's right edge
+  /// back onto it, by no more than it grew.
+  void keepOnScreen(int grownBy);
   /// The widest a suggestion slot may be before its word is cut.
   int slotRoom(const QLabel* label) const;
   /// Gives a slot its whole word's width, or its room when that is less.
@@ -154,6 +167,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<mirtal::AppKeyState> m_keys;
   std::unique_ptr<mirtal::Launcher> m_launcher;
   QString m_savedName;  // the full path chosen at the last confirmed save
+  // The file the last save wrote, as it was written; a later save there needs no question.
+  std::filesystem::path m_writtenFile;
+  mirtal::FileIdentity m_writtenIdentity;
+  bool m_textUnsaved = false;  // changed since it was last saved or copied
   std::array<QWidget*, 15> m_t9Panel{};
   std::size_t m_unsavedWords = 0;  // learned in this run and not yet in bd.txt
   bool m_closeWithoutSaving = false;

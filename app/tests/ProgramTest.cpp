@@ -37,6 +37,7 @@ const char* const kInfoLine = "Mirtal програма для тех кто ме
 // pixels above the site link, the topmost control.
 constexpr int kTextX = 297, kTextY = 277;    // the middle of the text box
 constexpr int kLearnX = 225, kLearnY = 447;  // "Запомнить новые слова из текста"
+constexpr int kCopyX = 420, kCopyY = 449;    // "скопировать весь текст в память"
 
 std::string describe(int status) {
   if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
@@ -202,6 +203,23 @@ TEST_F(Program, LearnsTypedWordsAndKeepsThemAfterTheClose) {
   const std::string learned = w("дом\r\nкот\r\nпривет\r\nслово\r\n");
   EXPECT_TRUE(waitUntil([&] { return fileBytes("bd.txt") == learned; }, 20000)) << u8(fileBytes("bd.txt"));
 
+  // The typed text was neither saved nor copied: the close asks about it, and
+  // closing the question is its Отмена.
+  x.requestClose(window);
+  const auto question = waitForWindow("Mirtal");
+  ASSERT_NE(question, 0u) << "the close did not ask about the text";
+  EXPECT_TRUE(stillRunning());
+  x.requestClose(question);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (const auto& w : x.windowsOf(m_pid))
+          if (w.id == question) return false;
+        return true;
+      },
+      10000));
+  EXPECT_TRUE(stillRunning());
+  // Copied, the text is somewhere: the close goes ahead without a question.
+  clickAt(window, kCopyX, kCopyY);
   x.requestClose(window);
   const auto status = waitForExit();
   ASSERT_TRUE(status) << "the window did not close";
@@ -244,6 +262,7 @@ TEST_F(Program, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
         return true;
       },
       10000));
+  clickAt(window, kCopyX, kCopyY);  // the text kept: no question at the close
   x.requestClose(window);
   const auto status = waitForExit();
   ASSERT_TRUE(status) << "the window did not close";

@@ -1,9 +1,11 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -24,29 +26,67 @@ namespace {
 
 class TextCommands : public WindowTest {
  protected:
+  // Answers the save dialog as a user does: types the name and presses
+  // Enter; an empty name cancels. `offered` receives the name it offered.
+  std::function<void(QWidget*)> typeName(const std::string& name, std::string* offered = nullptr) {
+    return [name, offered](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr) << utf8(modal->objectName());
+      const QStringList current = dialog->selectedFiles();
+      // Qt names files with "/"; the user reads the system's separators.
+      if (offered) *offered = current.isEmpty() ? std::string() : utf8(QDir::toNativeSeparators(current.front()));
+      if (name.empty()) {
+        dialog->reject();
+        return;
+      }
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(name));
+      QTest::keyClick(edit, Qt::Key_Return);
+    };
+  }
+
   // Clicks "Сохранить текст" and answers the dialog with a name, or cancels it
-  // when the name is empty; gives the name the dialog offered.
+  // when the name is empty; gives the name the dialog offered. Any question
+  // after the dialog fails the test.
   std::string save(const std::string& name) {
     std::string offered;
-    answeringModal(
-        [&](QWidget* modal) {
-          auto* dialog = qobject_cast<QFileDialog*>(modal);
-          ASSERT_NE(dialog, nullptr);
-          const QStringList current = dialog->selectedFiles();
-          // Qt names files with "/"; the user reads the system's separators.
-          offered = current.isEmpty() ? std::string() : utf8(QDir::toNativeSeparators(current.front()));
-          if (name.empty()) {
-            dialog->reject();
-          } else {
-            // As a user does: type the name into the dialog and press Enter.
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(edit, nullptr);
-            edit->setText(QString::fromStdString(name));
-            QTest::keyClick(edit, Qt::Key_Return);
-          }
-        },
-        [&] { click("Button1"); });
+    answeringModals({typeName(name, &offered)}, [&] { click("Button1"); });
     return offered;
+  }
+
+  // A message box's question and its buttons as a user meets them.
+  static QMessageBox* messageBox(QWidget* modal, const char* objectName) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    EXPECT_NE(box, nullptr) << utf8(modal->objectName());
+    if (box) {
+      EXPECT_EQ(utf8(box->objectName()), objectName);
+    }
+    return box;
+  }
+  static QAbstractButton* buttonSaying(QMessageBox* box, const char* text) {
+    for (QAbstractButton* b : box->buttons())
+      if (utf8(b->text()) == text) return b;
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+  }
+  // An answer that clicks the button with this text.
+  static std::function<void(QWidget*)> clickButton(const char* objectName, const char* text) {
+    return [objectName, text](QWidget* modal) {
+      QMessageBox* box = messageBox(modal, objectName);
+      ASSERT_NE(box, nullptr);
+      QAbstractButton* b = buttonSaying(box, text);
+      ASSERT_NE(b, nullptr);
+      QTest::mouseClick(b, Qt::LeftButton);
+    };
+  }
+  // An answer that presses a key in the box.
+  static std::function<void(QWidget*)> pressKey(const char* objectName, Qt::Key key) {
+    return [objectName, key](QWidget* modal) {
+      QMessageBox* box = messageBox(modal, objectName);
+      ASSERT_NE(box, nullptr);
+      QTest::keyClick(box, key);
+    };
   }
 };
 
@@ -256,4 +296,146 @@ TEST_F(TextCommands, BannerStartsTheFirstBrowserThatExists) {
     form->hide();
     form.reset();
   }
+}
+
+TEST_F(TextCommands, ClosingAsksOnlyAboutTextChangedSinceItWasLastSavedOrCopied) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    bool asks;
+  } cases[] = {
+      {"nothing typed", [] {}, false},
+      {"typed", [this] { type("Кот и пёс"); }, true},
+      {"typed, then cleared", [this] { type("Кот"), click("Button3"); }, false},
+      {"typed and saved", [this] { type("Кот"), save(path("note")); }, false},
+      {"typed and copied", [this] { type("Кот"), click("Button17"); }, false},
+      {"saved, then typed on", [this] { type("Кот"), save(path("note")), type(" и"); }, true},
+      {"copied, then a word inserted", [this] { type("Кот"), click("Button17"), click("CheckBox2"), click("Button4"); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("note.txt");
+    open();
+    c.before();
+    if (!c.asks) {
+      EXPECT_TRUE(close());
+      continue;
+    }
+    const std::string text = memoText();
+    QMessageBox* asked = nullptr;
+    answeringModals({[&](QWidget* modal) {
+                      asked = messageBox(modal, "SaveTextQuestion");
+                      ASSERT_NE(asked, nullptr);
+                      EXPECT_EQ(utf8(asked->text()), "Текст не сохранён. Сохранить его перед закрытием?");
+                      // Roles a keyboard and a screen reader know the buttons by.
+                      EXPECT_EQ(asked->buttonRole(buttonSaying(asked, "Сохранить")), QMessageBox::AcceptRole);
+                      EXPECT_EQ(asked->buttonRole(buttonSaying(asked, "Не сохранять")), QMessageBox::DestructiveRole);
+                      EXPECT_EQ(asked->buttonRole(buttonSaying(asked, "Отмена")), QMessageBox::RejectRole);
+                      EXPECT_EQ(asked->defaultButton(), buttonSaying(asked, "Сохранить"));
+                      QTest::keyClick(asked, Qt::Key_Escape);
+                    }},
+                    [&] { form->close(); });
+    EXPECT_NE(asked, nullptr);
+    EXPECT_TRUE(form->isVisible()) << "Escape closed the window";
+    EXPECT_EQ(memoText(), text);
+    form->hide();
+    form.reset();
+  }
+}
+
+TEST_F(TextCommands, TheCloseQuestionSavesDiscardsOrKeepsTheWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::function<void(QWidget*)>> answers;
+    bool closes;
+    const char* noteTxt;  // what note.txt holds afterwards
+  };
+  const std::vector<Case> cases = {
+      {"Отмена", {clickButton("SaveTextQuestion", "Отмена")}, false, "<missing>"},
+      {"Не сохранять", {clickButton("SaveTextQuestion", "Не сохранять")}, true, "<missing>"},
+      {"Сохранить (Enter), a name",
+       {pressKey("SaveTextQuestion", Qt::Key_Return), typeName(path("note"))},
+       true,
+       "Кот\r\nи пёс"},
+      {"Сохранить, the dialog cancelled",
+       {clickButton("SaveTextQuestion", "Сохранить"), typeName("")},
+       false,
+       "<missing>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("note.txt");
+    std::filesystem::remove("bd.txt");
+    open();
+    type("Кот\nи пёс");
+    answeringModals(c.answers, [&] { form->close(); });
+    EXPECT_EQ(!form->isVisible(), c.closes);
+    EXPECT_EQ(fileBytes("note.txt"), w(c.noteTxt));
+    // The word base is saved before the question, whatever the answer.
+    EXPECT_EQ(fileBytes("bd.txt"), "");
+    if (!c.closes) {
+      EXPECT_EQ(memoText(), "Кот\nи пёс");
+    }
+    form->hide();
+    form.reset();
+  }
+}
+
+TEST_F(TextCommands, WhenTheBaseCannotBeWrittenTheCloseAsksOnceAndSaysTheTextGoesToo) {
+  // A folder in bd.txt's place: no save can replace it.
+  ASSERT_TRUE(std::filesystem::create_directory("bd.txt"));
+  open();
+  type("Кот");
+  // The close error alone comes up: no question about the text before or after it.
+  EXPECT_FALSE(close());
+  QMessageBox* box = waitForMessageBox(5000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(utf8(box->objectName()), "ErrorReport");
+  EXPECT_NE(utf8(box->informativeText()).find("будет потерян текст в окне"), std::string::npos)
+      << utf8(box->informativeText());
+  auto* closeAnyway = box->findChild<QPushButton*>(QStringLiteral("CloseWithoutSaving"));
+  ASSERT_NE(closeAnyway, nullptr);
+  answeringModals({}, [&] {
+    QTest::mouseClick(closeAnyway, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
+  });
+  EXPECT_TRUE(std::filesystem::is_directory("bd.txt"));
+}
+
+TEST_F(TextCommands, SavingOverAFileThisWindowDidNotWriteAsksFirst) {
+  writeFile("note.txt", w("чужой текст"));
+  open();
+  type("мой");
+  const std::string question = "Файл \"" + path("note.txt") + "\" уже существует. Заменить его?";
+  auto asked = [&](std::function<void(QMessageBox*)> answer) {
+    return [&question, answer](QWidget* modal) {
+      QMessageBox* box = messageBox(modal, "ReplaceQuestion");
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(utf8(box->text()), question);
+      EXPECT_EQ(box->defaultButton(), buttonSaying(box, "Нет"));
+      answer(box);
+    };
+  };
+  // Enter takes the default, Нет: the other file stays as it was.
+  answeringModals({typeName(path("note")), asked([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); })},
+                  [&] { click("Button1"); });
+  EXPECT_EQ(fileBytes("note.txt"), w("чужой текст"));
+  // Да replaces it.
+  answeringModals({typeName(path("note")),
+                   asked([](QMessageBox* box) { QTest::mouseClick(buttonSaying(box, "Да"), Qt::LeftButton); })},
+                  [&] { click("Button1"); });
+  EXPECT_EQ(fileBytes("note.txt"), w("мой"));
+  // The file this window wrote is saved again without a question.
+  type(" текст");
+  save(path("note"));
+  EXPECT_EQ(fileBytes("note.txt"), w("мой текст"));
+  // Once another program has changed it, it is not what this window wrote.
+  writeFile("note.txt", w("исправлено"));
+  answeringModals({typeName(path("note")), asked([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); })},
+                  [&] { click("Button1"); });
+  EXPECT_EQ(fileBytes("note.txt"), w("исправлено"));
+  // A new name needs no question either.
+  save(path("other"));
+  EXPECT_EQ(fileBytes("other.txt"), w("мой текст"));
 }

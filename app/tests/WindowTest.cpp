@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -47,7 +48,7 @@ void WindowTest::recordLaunches() {
 }
 
 bool WindowTest::close() {
-  form->close();
+  answeringModals({}, [&] { form->close(); });
   return !form->isVisible();
 }
 
@@ -124,6 +125,10 @@ std::string WindowTest::takeErrorReport(int timeoutMs) {
   }
   EXPECT_EQ(box->icon(), QMessageBox::Critical);
   EXPECT_EQ(utf8(box->windowTitle()), "Mirtal");
+  // Cyrillic letters, as a Russian system writes the button.
+  if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+    EXPECT_EQ(utf8(ok->text()), "ОК");
+  }
   const std::string text = utf8(box->text());
   box->done(QMessageBox::Ok);
   return text;
@@ -144,20 +149,31 @@ std::string WindowTest::refusedCloseReport() {
 }
 
 void WindowTest::answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action) {
+  answeringModals({answer}, action);
+}
+
+void WindowTest::answeringModals(const std::vector<std::function<void(QWidget*)>>& answers,
+                                 const std::function<void()>& action) {
   QTimer timer;
-  bool answered = false;
+  std::size_t next = 0;
+  QPointer<QWidget> answered;  // null again once that dialog is gone
   timer.setInterval(20);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      timer.stop();
-      answered = true;
-      answer(modal);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == answered || modal->objectName() == QLatin1String("ErrorReport")) return;
+    answered = modal;
+    if (next < answers.size()) {
+      answers[next++](modal);
+    } else {
+      ADD_FAILURE() << "an unexpected dialog: " << utf8(modal->objectName()) << " "
+                    << (qobject_cast<QMessageBox*>(modal) ? utf8(static_cast<QMessageBox*>(modal)->text()) : "");
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     }
   });
   timer.start();
   action();
   timer.stop();
-  if (!answered) ADD_FAILURE() << "no dialog came up";
+  if (next < answers.size()) ADD_FAILURE() << "dialogs answered: " << next << " of " << answers.size();
 }
 
 }  // namespace mirtal::test

@@ -35,7 +35,8 @@ class WindowTest : public ::testing::Test {
   /// Creates and shows the window in the temporary folder; `bdTxt` in UTF-8
   /// is written first as Windows-1251 when given.
   TForm1& open(std::optional<std::string> bdTxtUtf8 = std::nullopt, SiteSettings settings = quietSiteSettings());
-  /// Closes the window through a real close request; false when it stayed open.
+  /// Closes the window through a real close request; false when it stayed
+  /// open. A question asked meanwhile fails the test and is cancelled.
   bool close();
   /// Puts a recorder in place of the window's launcher: from now on `opened`
   /// holds what the window would open, and nothing is started.
@@ -79,6 +80,10 @@ class WindowTest : public ::testing::Test {
   std::string refusedCloseReport();
   /// Runs `action` while answering the next modal dialog with `answer`.
   void answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action);
+  /// Runs `action` while answering the modal dialogs that come up, in turn;
+  /// fails when fewer come, and refuses (and fails) any one more. The error
+  /// report, which comes up once its handler has ended, is left alone.
+  void answeringModals(const std::vector<std::function<void(QWidget*)>>& answers, const std::function<void()>& action);
 
   TempCwd dir;
   std::unique_ptr<TForm1> form;
