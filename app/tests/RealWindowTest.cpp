@@ -87,7 +87,8 @@ TEST_F(RealWindow, KeysGoWhereTheFocusIsAndCtrlTwoTakesTheSecondSuggestion) {
   x.type("до");
   ASSERT_TRUE(waitFor([&] { return slotTexts()[1] == "дорога"; })) << ::testing::PrintToString(slotTexts());
   EXPECT_EQ(memoText(), "до");
-  EXPECT_EQ(slotTexts(), (Names{"дом", "дорога", "друг", "ель", "", ""}));
+  // друг and ель follow in the base but do not begin with до: their slots stay empty.
+  EXPECT_EQ(slotTexts(), (Names{"дом", "дорога", "", "", "", ""}));
 
   // Ctrl+2 held as a person holds it, let go once it has acted.
   x.press(XK_Control_L);
