@@ -381,8 +381,12 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   const QString text = toQ(cp1251Text);
   if (label->text() == text) return;
   label->setText(text);
-  label->adjustSize();
-  if (qobject_cast<SlotLabel*>(label)) cutSlot(label);
+  // A slot takes its size from its room at once: sized to its whole word
+  // first, the window would grow to that width for a moment.
+  if (qobject_cast<SlotLabel*>(label))
+    cutSlot(label);
+  else
+    label->adjustSize();
   announceCaptionChange(label);
 }
 

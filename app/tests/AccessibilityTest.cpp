@@ -87,10 +87,9 @@ TEST_F(Accessibility, SuggestionsAreSaidWhenTheyChangeAndOnlyThen) {
     const char* keys;
     const char* said;  // nullptr: nothing
   } cases[] = {
-      {"д", "дом, дорога, мёд"},
-      {"о", nullptr},  // the same six words
-      {"р", "дорога, мёд"},
-      {" ", nullptr},  // the slots empty: nothing to say
+      {"д", "дом, дорога"},                  // мёд follows in the base but does not begin with д
+      {"о", nullptr},                        // the same words
+      {"р", "дорога"},      {" ", nullptr},  // the slots empty: nothing to say
       {"м", "мёд"},
   };
   for (const Case& c : cases) {

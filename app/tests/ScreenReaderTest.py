@@ -32,7 +32,8 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # Words of the base: a prefix with six suggestions, and 420,000 words that
 # all start with a letter of the T9 key "2 - АБВГ".
-PREFIX_WORDS = ["дом", "дорога", "друг", "дрова", "дуб", "дым"]
+# Six words that all begin with до, so that «о» after «д» leaves the slots as they were.
+PREFIX_WORDS = ["добро", "дождь", "дом", "дорога", "доска", "дочь"]
 T9_COUNT = 420000
 
 
@@ -267,7 +268,7 @@ def check(chain):
     # Typing a prefix: the suggestions are spoken after the letter's echo.
     speech.set_mark()
     chain.keys("Cyrillic_de")
-    said = speech.wait_for("дом, дорога, дрова", 10, "the suggestions for д")
+    said = speech.wait_for("добро, дождь, дом", 10, "the suggestions for д")
     heard = speech.since_mark()
     assert heard.index(said) > 0 and heard[0].strip() == "д", "the letter's echo comes first: %r" % heard
 
@@ -276,14 +277,14 @@ def check(chain):
     chain.keys("Cyrillic_o")
     speech.wait_for("о", 10, "the echo of о")
     time.sleep(1.5)
-    repeated = [s for s in speech.since_mark() if "дорога" in s]
+    repeated = [s for s in speech.since_mark() if "дождь" in s]
     assert not repeated, "unchanged suggestions spoken again: %r" % repeated
 
     # Ctrl+2 takes the word of slot 2 and says it.
     speech.set_mark()
     chain.keys("ctrl+2")
-    said = speech.wait_for("notification дорога", 10, "the word taken with Ctrl+2")
-    assert "дом" not in said, "the word taken is said alone: %r" % said
+    said = speech.wait_for("notification дождь", 10, "the word taken with Ctrl+2")
+    assert "добро" not in said, "the word taken is said alone: %r" % said
 
     # The T9 panel: Shift+Tab twice from the text box reaches "T9".
     speech.set_mark()
@@ -322,7 +323,7 @@ def check(chain):
     speech.wait_for("Текст", 15, "the text box again")
     speech.set_mark()
     chain.keys("Cyrillic_de")
-    speech.wait_for("дом, дорога, дрова", 10, "the suggestions in the text again")
+    speech.wait_for("добро, дождь, дом", 10, "the suggestions in the text again")
 
     # Last, as Orca takes its time over these keys and Qt 6.4 loses keys
     # typed while it waits for Orca's answer.
@@ -330,8 +331,8 @@ def check(chain):
     # at a time (KP_7; the keypad's lines sit between them).
     speech.set_mark()
     review_up_to(chain, "Вариант 1")
-    speech.wait_for("CTRL+1 Вариант 1 дом CTRL+4 Вариант 4 друг", 1, "flat review of the first slots")
-    speech.wait_for("CTRL+2 Вариант 2 дорога CTRL+5 Вариант 5 дуб", 1, "flat review of the second slots")
+    speech.wait_for("CTRL+1 Вариант 1 добро CTRL+4 Вариант 4 дорога", 1, "flat review of the first slots")
+    speech.wait_for("CTRL+2 Вариант 2 дождь CTRL+5 Вариант 5 доска", 1, "flat review of the second slots")
     review_up_to(chain, "колличество")
     speech.wait_for("колличество слов в базе %d" % (T9_COUNT + len(PREFIX_WORDS)), 1, "flat review of the count")
 
