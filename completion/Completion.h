@@ -18,10 +18,13 @@ using SuggestionSlots = std::array<std::string, 6>;
 /// Reads the text from its end only, so the cost is that of the word.
 std::string_view CurrentWordOf(std::string_view text);
 
-/// The slots for a current word: the first word in base order that begins
-/// with the lowercased current word, byte for byte, and the five words that
-/// follow it in the base. All six empty when nothing matches or the current
-/// word is empty.
+/// The slots for a current word of L bytes. Slot 1 holds the first word in
+/// base order whose first L bytes are the lowercased current word, byte for
+/// byte; slot k holds the (k-1)th word after it in the base when that word
+/// begins with the current word, case ignored (its first L bytes lowercased
+/// are the lowercased current word), and is empty otherwise, so empty slots
+/// may lie between filled ones. Only the first L bytes of those words are
+/// read. All six empty when nothing matches or the current word is empty.
 SuggestionSlots LookupSuggestions(const WordBase& base, std::string_view currentWord);
 
 /// The rest of a slot's word once `typedLength` bytes of it have been typed:

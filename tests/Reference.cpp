@@ -60,11 +60,16 @@ std::vector<std::string> startingWithAnyOfIn(const Words& base, std::string_view
 template <class Words>
 SuggestionSlots lookupIn(const Words& base, std::string_view currentWord) {
   SuggestionSlots slots;
-  const std::ptrdiff_t first = firstWithPrefixIn(base, Lowercase(currentWord));
+  const std::string typed = Lowercase(currentWord);
+  const std::ptrdiff_t first = firstWithPrefixIn(base, typed);
   if (first < 0) return slots;
   const std::size_t count = countOf(base);
-  for (std::size_t k = 0; k < slots.size(); ++k)
-    if (static_cast<std::size_t>(first) + k < count) slots[k] = wordAt(base, static_cast<std::size_t>(first) + k);
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const std::size_t index = static_cast<std::size_t>(first) + k;
+    if (index >= count) break;
+    const std::string_view word = wordAt(base, index);
+    if (Lowercase(word.substr(0, typed.size())) == typed) slots[k] = word;
+  }
   return slots;
 }
 
@@ -219,11 +224,19 @@ std::size_t Learn(PlainBase& base, std::string_view text) {
   }
   if (!token.empty()) tokens.push_back(token);
 
+  // Windows-1251 bytes of Unicode punctuation: ASCII, then ‚ „ … † ‡ ‰ ‹ ‘ ’ “ ” • – — › § « ¶ · ».
+  const std::string_view punctuation =
+      "!\"#%&'()*,-./:;?@[\\]_{}"
+      "\x82\x84\x85\x86\x87\x89\x8B\x91\x92\x93\x94\x95\x96\x97\x9B\xA7\xAB\xB6\xB7\xBB";
+  const auto isMark = [&](char c) { return punctuation.find(c) != std::string_view::npos; };
+
   std::size_t added = 0;
   for (const std::string& t : tokens) {
     std::string word;
     for (char c : t)
       if (c != ',' && c != '.' && c != '!' && c != '?') word.push_back(c);
+    while (!word.empty() && isMark(word.front())) word.erase(0, 1);
+    while (!word.empty() && isMark(word.back())) word.pop_back();
     if (word.empty()) continue;
     word = Lowercase(word);
     if (base.find(word) == -1) {

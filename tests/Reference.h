@@ -58,8 +58,9 @@ std::vector<std::string> BdLines(std::string_view bytes);
 std::string Lowercase(std::string_view text);
 
 /// Learning: tokens are runs of bytes other than space, CR and LF; each loses
-/// its ",", ".", "!" and "?", is lowercased and, when not empty and not
-/// found, added. Gives the number added.
+/// its ",", ".", "!" and "?", then the punctuation marks at its start and its
+/// end, is lowercased and, when not empty and not found, added. Gives the
+/// number added.
 std::size_t Learn(PlainBase& base, std::string_view text);
 
 /// The current word, reading the whole text from its start: the character
@@ -77,7 +78,9 @@ std::vector<std::string> StartingWithAnyOf(const std::vector<std::string>& words
 std::vector<std::string> StartingWithAnyOf(const WordBase& base, std::string_view firstBytes);
 
 /// The lookup: the first word, from index 0 up, whose first L bytes equal
-/// the lowercased current word of length L > 0, and the five after it.
+/// the lowercased current word of length L > 0, and the five after it, each
+/// of these five kept only when its first L bytes lowercased equal the
+/// lowercased current word too (an empty slot otherwise).
 SuggestionSlots Lookup(const std::vector<std::string>& base, std::string_view currentWord);
 SuggestionSlots Lookup(const WordBase& base, std::string_view currentWord);
 

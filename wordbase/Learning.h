@@ -14,8 +14,15 @@ class WordBase;
 /// word; a tab or a no-break space does not.
 std::vector<std::string_view> SplitOnSpaces(std::string_view text);
 
-/// The word a token gives: every ",", then ".", "!", "?" removed, the rest
-/// lowercased. Empty when the token held nothing else.
+/// Whether the Windows-1251 byte is a punctuation mark: a character of the
+/// Unicode categories Pc, Pd, Ps, Pe, Pi, Pf or Po (quotes, brackets, dashes,
+/// the hyphen, the apostrophe, "…", "§" ...). Symbols, digits, letters, the
+/// tab and the no-break space are not.
+bool isPunctuation(char c);
+
+/// The word a token gives: every ",", then ".", "!", "?" removed, then the
+/// punctuation marks at its start and at its end (those inside stay), the
+/// rest lowercased. Empty when the token held nothing else.
 std::string WordOfToken(std::string_view token);
 
 /// Adds every word of the text that the base lacks, in one merge; the result

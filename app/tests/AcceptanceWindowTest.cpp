@@ -82,10 +82,9 @@ TEST_F(Acceptance, CtrlDigitInsertsTheRestOfThatSlotAndASpace) {
     int digit;
     const char* result;
   } cases[] = {
-      {"до", 2, "дорога "},
-      {"дор", 2, "дорг "},  // the rest of друг after three characters
-      {"дом", 1, "дом "},   // the whole word typed: only the space
-      {"до", 5, "до "},     // an empty slot gives a single space
+      {"до", 2, "дорога "}, {"д", 3, "друг "}, {"дом", 1, "дом "},  // the whole word typed: only the space
+      {"до", 5, "до "},                                             // an empty slot gives a single space
+      {"дор", 2, "дор "},  // друг does not begin with "дор": its slot is empty
   };
   open("дом\r\nдорога\r\nдруг\r\n");
   for (const auto& c : cases) {
@@ -95,6 +94,30 @@ TEST_F(Acceptance, CtrlDigitInsertsTheRestOfThatSlotAndASpace) {
     ctrlDigits({c.digit});
     EXPECT_EQ(memoText(), c.result);
     EXPECT_EQ(caret(), form->Memo1->toPlainText().size());
+  }
+}
+
+TEST_F(Acceptance, AChordOnASlotWhoseWordDoesNotBeginWithTheTypedLettersGivesASpace) {
+  // None of the words after зонт begins with "зон": their slots stay empty,
+  // and taking one writes no piece of a word that was not begun.
+  struct Case {
+    int digit;
+    const char* result;
+  } cases[] = {{6, "зон "}, {2, "зон "}, {1, "зонт "}};
+  open("зонт\r\nидём\r\nмы\r\nнаверное\r\nпарк\r\nпогода\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digit);
+    startOver("зон");
+    EXPECT_EQ(slotTexts(), (std::vector<std::string>{"зонт", "", "", "", "", ""}));
+    // A person's Ctrl+n: Ctrl goes down, the digit is tapped, Ctrl is let go.
+    const auto digit = static_cast<Qt::Key>(Qt::Key_0 + c.digit);
+    const QString text = QString::number(c.digit);
+    ctrlDown();
+    sendKey(QEvent::KeyPress, digit, Qt::ControlModifier, text);
+    sendKey(QEvent::KeyRelease, digit, Qt::ControlModifier, text);
+    ctrlUp();
+    waitTicks(2);
+    EXPECT_EQ(memoText(), c.result);
   }
 }
 
@@ -146,11 +169,11 @@ TEST_F(Acceptance, TwoCombinationsInOneTickGiveTheRestThenASpace) {
 
 TEST_F(Acceptance, CtrlDigitWorksWhileAPanelKeyHasTheFocus) {
   open("дом\r\nдорога\r\nдруг\r\n");
-  type("до");
+  type("д");
   form->CheckBox2->click();
   form->Button7->setFocus();
   ctrlDigits({3}, form->Button7);
-  EXPECT_EQ(memoText(), "доуг ");  // the rest of друг after two characters
+  EXPECT_EQ(memoText(), "друг ");
   EXPECT_TRUE(form->Button7->hasFocus());
 }
 

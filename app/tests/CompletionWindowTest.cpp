@@ -11,6 +11,7 @@
 #include "WindowTest.h"
 #include "app/CandidateList.h"
 #include "app/MemoBox.h"
+#include "app/SlotLabel.h"
 #include "tests/TestText.h"
 
 using namespace mirtal::test;
@@ -64,9 +65,28 @@ TEST_F(WindowTest, EveryKeyReleaseFillsTheSlots) {
     const char* typed;
     std::vector<std::string> expected;
   } cases[] = {
-      {"до", {"дом", "дорога", "друг", "", "", ""}}, {"До", {"дом", "дорога", "друг", "", "", ""}},
-      {"дор", {"дорога", "друг", "", "", "", ""}},   {"дру", {"друг", "", "", "", "", ""}},
-      {"дорогой", {"", "", "", "", "", ""}},
+      {"д", {"дом", "дорога", "друг", "", "", ""}}, {"до", {"дом", "дорога", "", "", "", ""}},
+      {"До", {"дом", "дорога", "", "", "", ""}},    {"дор", {"дорога", "", "", "", "", ""}},
+      {"дру", {"друг", "", "", "", "", ""}},        {"дорогой", {"", "", "", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form->Memo1->clear();
+    type(c.typed);
+    EXPECT_EQ(slotTexts(), c.expected);
+  }
+}
+
+TEST_F(WindowTest, ASlotShowsOnlyAWordThatBeginsWithTheTypedLetters) {
+  // Case is ignored past slot 1; е and ё are told apart, so ёж falls
+  // between two words that begin with "еж".
+  open("до\r\nДом\r\nдорога\r\nеж\r\nёж\r\nежа\r\nежевика\r\nель\r\n");
+  struct Case {
+    const char* typed;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"до", {"до", "Дом", "дорога", "", "", ""}},
+      {"еж", {"еж", "", "ежа", "ежевика", "", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -141,10 +161,11 @@ QString elided(const QLabel* slot) {
 
 class SlotLayout : public WindowTest {
  protected:
-  // Slots 1 to 3 get short words and slot 4 `long4`, or slot 1 `long1`.
+  // Slots 1 to 3 get short words and slot 4 `long4`, which begins with "а"
+  // and sorts after "ав".
   void showInSlot4(const QString& long4) {
     open("аа\r\nаб\r\nав\r\n" + utf8(long4) + "\r\n");
-    type("аа");
+    type("а");
   }
   QLabel* slot(int n) const { return form->SuggestionSlots()[static_cast<std::size_t>(n - 1)]; }
 };
@@ -152,7 +173,7 @@ class SlotLayout : public WindowTest {
 }  // namespace
 
 TEST_F(SlotLayout, ALongWordInSlotsFourToSixIsDrawnWholeAndWidensTheWindow) {
-  const QString word = QStringLiteral("высокопроизводительный");
+  const QString word = QStringLiteral("автомобилестроительный");
   showInSlot4(word);
   QLabel* four = slot(4);
   ASSERT_EQ(four->text(), word);
@@ -164,7 +185,7 @@ TEST_F(SlotLayout, ALongWordInSlotsFourToSixIsDrawnWholeAndWidensTheWindow) {
 
 TEST_F(SlotLayout, AWordWiderThanTheScreenIsCutWithAnEllipsisAndKeptWhole) {
   const QString word = QString(200000, QChar(u'ж'));
-  showInSlot4(QStringLiteral("вя") + word);
+  showInSlot4(QStringLiteral("ая") + word);
   QLabel* four = slot(4);
   ASSERT_EQ(four->text().size(), word.size() + 2);  // the label holds it all
   const QRect screen = form->screen()->availableGeometry();
@@ -174,9 +195,55 @@ TEST_F(SlotLayout, AWordWiderThanTheScreenIsCutWithAnEllipsisAndKeptWhole) {
   const QString shown = elided(four);
   // Cut in the middle: the start typed and the word's ending both show.
   ASSERT_TRUE(shown.contains(QChar(0x2026))) << utf8(shown.right(5));
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("вя"))) << utf8(shown.left(5));
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("ая"))) << utf8(shown.left(5));
   EXPECT_TRUE(shown.endsWith(QStringLiteral("жж"))) << utf8(shown.right(5));
   EXPECT_EQ(drawn(four), drawnAs(four, shown));
+}
+
+// A word of a megabyte: measuring it whole took seconds a key, it was drawn
+// over the next control and the window jumped to the screen's left edge.
+TEST_F(SlotLayout, AWordOfAMegabyteIsCutLikeAnyLongWordAndMovesNothing) {
+  const QString word = QStringLiteral("аж") + QString(1 << 20, QChar(u'ж'));
+  struct Case {
+    const char* name;
+    int slot;
+    const char* typed;
+    bool nearTheRightEdge;  // the window put where a long slot would run off the screen
+  } cases[] = {
+      {"slot 4", 4, "а", false},
+      {"slot 4, the window at the screen's right edge", 4, "а", true},
+      {"slot 1", 1, "аж", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("аа\r\nаб\r\nав\r\n" + utf8(word) + "\r\n");
+    const QRect screen = form->screen()->availableGeometry();
+    if (c.nearTheRightEdge) form->move(screen.right() - form->frameGeometry().width() - 40, form->y());
+    const QPoint where = form->pos();
+    type(c.typed);
+    QLabel* cut = slot(c.slot);
+    ASSERT_EQ(cut->text().size(), word.size());  // the label holds it all, for Ctrl+n
+    EXPECT_EQ(form->pos(), where) << "the window moved";
+    EXPECT_TRUE(screen.contains(form->frameGeometry())) << "the window ran off the screen";
+    QLabel oneLine(QStringLiteral("аж"));
+    oneLine.setFont(cut->font());
+    EXPECT_EQ(cut->height(), oneLine.sizeHint().height()) << "not one line high";
+    // The slots of one column touch by design (25 pixels high, 24 apart); any other overlap is a fault.
+    for (QWidget* other : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      const bool sameColumn = qobject_cast<mirtal::SlotLabel*>(other) && other->x() == cut->x();
+      if (other != cut && other->isVisible() && !other->isWindow() && !sameColumn) {
+        EXPECT_FALSE(cut->geometry().intersects(other->geometry())) << utf8(other->objectName());
+      }
+    }
+    const QString shown = static_cast<mirtal::SlotLabel*>(cut)->shownText();
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << utf8(shown.left(5));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("ажж"))) << utf8(shown.left(5));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("жж"))) << utf8(shown.right(5));
+    EXPECT_LE(cut->fontMetrics().horizontalAdvance(shown), cut->contentsRect().width());
+    EXPECT_EQ(drawn(cut), drawnAs(cut, shown));
+    form->hide();
+    form.reset();
+  }
 }
 
 TEST_F(SlotLayout, SlotsOneToThreeStopAtTheRightColumn) {
@@ -196,7 +263,7 @@ TEST_F(SlotLayout, SlotsOneToThreeStopAtTheRightColumn) {
 }
 
 TEST_F(SlotLayout, ALongSlotFourWordStopsBeforeTheUpdateNotice) {
-  const QString word = QStringLiteral("высокопроизводительный");
+  const QString word = QStringLiteral("автомобилестроительный");
   showInSlot4(word);
   ASSERT_GT(slot(4)->geometry().right(), 480);
   form->Label2->show();

@@ -40,9 +40,8 @@ TEST_F(Learning, LearnsTheNewWordsShowsTheCountAndWritesTheBase) {
   } cases[] = {
       {"Привет, мир!", {"мир", "Москва", "привет"}},
       {"Привет , мир", {"мир", "Москва", "привет"}},
-      {"кто-то (да) т.е. ура!!! 5.", {"(да)", "5", "кто-то", "Москва", "те", "ура"}},
-      // Apart: the two kinds of brackets sort the other way round on Windows.
-      {"«нет»", {"«нет»", "Москва"}},
+      {"кто-то (да) т.е. ура!!! 5.", {"5", "да", "кто-то", "Москва", "те", "ура"}},
+      {"«нет»", {"Москва", "нет"}},
       {"Иван москва МОСКВА", {"иван", "Москва"}},
       {"раз,\nдва\tтри", {"два\tтри", "Москва", "раз"}},  // a line break separates, a tab does not
       {"?!...", {"Москва"}},
@@ -65,6 +64,18 @@ TEST_F(Learning, LearnsTheNewWordsShowsTheCountAndWritesTheBase) {
     form->hide();
     form.reset();
   }
+}
+
+TEST_F(Learning, PunctuationAroundAWordIsNotLearnedButInsideItIs) {
+  open();
+  type("Дождь; ((да)) «нет» — кто-то");
+  click("Button2");
+  // Ordered alike by ICU and by Windows: the hyphen decides nothing here.
+  EXPECT_EQ(fileBytes("bd.txt"), w("да\r\nдождь\r\nкто-то\r\nнет\r\n"));
+  EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 4");
+  // What was learned is what the slots offer.
+  type(" д");
+  EXPECT_EQ(slotTexts(), (std::vector<std::string>{"да", "дождь", "", "", "", ""}));
 }
 
 TEST_F(Learning, ABaseThatCannotBeWrittenKeepsTheWordsInMemoryAndTheCountShown) {
@@ -91,6 +102,9 @@ TEST_F(Learning, TwoCopiesInOneFolderLoseNoneOfEachOthersWords) {
     b->Memo1->setPlainText(QString::fromUtf8("второе"));
     QTest::mouseClick(a->Button2, Qt::LeftButton);
     QTest::mouseClick(b->Button2, Qt::LeftButton);
+    // Each text copied, so that closing does not ask about it.
+    QTest::mouseClick(a->Button17, Qt::LeftButton);
+    QTest::mouseClick(b->Button17, Qt::LeftButton);
     if (firstClosesFirst) {
       EXPECT_TRUE(a->close());
       EXPECT_TRUE(b->close());

@@ -26,6 +26,7 @@
 #include "t9/T9.h"
 #include "tests/Reference.h"
 #include "tests/TestText.h"
+#include "wordbase/Lowercase.h"
 #include "wordbase/WordBase.h"
 
 using namespace mirtal;
@@ -282,12 +283,17 @@ class RandomInput : public WindowTest {
   bool invariantsHold(int stepNumber) {
     SCOPED_TRACE("after step " + std::to_string(stepNumber));
     const auto shown = slotTexts();
-    // The slots form one run from slot 1, each a word of the base.
-    const auto firstEmpty = std::find(shown.begin(), shown.end(), std::string());
-    EXPECT_TRUE(std::all_of(firstEmpty, shown.end(), [](const std::string& s) { return s.empty(); }))
-        << "slots " << ::testing::PrintToString(shown);
-    for (auto it = shown.begin(); it != firstEmpty; ++it)
-      EXPECT_NE(form->WordBase->find(w(*it)), WordBase::npos) << "slot word not in the base: " << *it;
+    // All empty when slot 1 is; otherwise each filled slot a word of the
+    // base that begins as slot 1 does, case ignored. Empty slots may lie
+    // between filled ones.
+    if (shown[0].empty()) {
+      EXPECT_EQ(shown, std::vector<std::string>(6, "")) << "slots after an empty slot 1";
+    }
+    for (const std::string& word : shown) {
+      if (word.empty() || shown[0].empty()) continue;
+      EXPECT_NE(form->WordBase->find(w(word)), WordBase::npos) << "slot word not in the base: " << word;
+      EXPECT_EQ(lowerChar(w(word)[0]), w(shown[0])[0]) << "slots " << ::testing::PrintToString(shown);
+    }
     // The keypad: no candidates without digits, and only the digits 2 to 9.
     const QString digits = form->Label7->text();
     EXPECT_FALSE(digits.isEmpty() && form->candidates()->rowCount() > 0) << "candidates without digits";
@@ -371,6 +377,7 @@ TEST_F(RandomInput, ThousandsOfStepsKeepTheWindowConsistent) {
   const std::size_t words = form->WordBase->count();
   std::string expected;
   for (std::size_t i = 0; i < words; ++i) expected += std::string(form->WordBase->at(i)) + "\r\n";
+  click("Button17");  // the text copied: closing does not ask about it
   ASSERT_TRUE(close());
   EXPECT_EQ(fileBytes("bd.txt"), expected);
   std::printf(

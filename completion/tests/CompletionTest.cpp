@@ -41,20 +41,17 @@ TEST(CurrentWord, FollowsTheLastSpaceOrLineBreak) {
   }
 }
 
-TEST(Lookup, SlotsAreTheFirstMatchAndTheWordsAfterIt) {
+TEST(Lookup, SlotsAreTheFirstMatchAndTheWordsAfterItThatMatchToo) {
   WordBase base("ru");
   base.addMany(ws({"дом", "дорога", "друг"}));
   struct Case {
     const char* current;
     std::vector<std::string> slots;
   } cases[] = {
-      {"до", {"дом", "дорога", "друг", "", "", ""}},
-      {"До", {"дом", "дорога", "друг", "", "", ""}},
-      {"дом", {"дом", "дорога", "друг", "", "", ""}},
-      {"дор", {"дорога", "друг", "", "", "", ""}},
-      {"дру", {"друг", "", "", "", "", ""}},
-      {"дорогой", {"", "", "", "", "", ""}},
-      {"", {"", "", "", "", "", ""}},
+      {"д", {"дом", "дорога", "друг", "", "", ""}}, {"до", {"дом", "дорога", "", "", "", ""}},
+      {"До", {"дом", "дорога", "", "", "", ""}},    {"дом", {"дом", "", "", "", "", ""}},
+      {"дор", {"дорога", "", "", "", "", ""}},      {"дру", {"друг", "", "", "", "", ""}},
+      {"дорогой", {"", "", "", "", "", ""}},        {"", {"", "", "", "", "", ""}},
       {"дом,", {"", "", "", "", "", ""}},
   };
   for (const auto& c : cases) {
@@ -64,16 +61,58 @@ TEST(Lookup, SlotsAreTheFirstMatchAndTheWordsAfterIt) {
   }
 }
 
-TEST(Lookup, CapitalisedWordsNeverMatchButFollowAMatch) {
+TEST(Lookup, AWordAfterTheFirstThatDoesNotBeginWithTheTypedLettersLeavesItsSlotEmpty) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> base;
+    const char* current;
+    std::vector<std::string> slots;
+  } cases[] = {
+      {"nothing after the first matches",
+       {"зонт", "идём", "мы", "наверное", "парк", "погода"},
+       "зон",
+       {"зонт", "", "", "", "", ""}},
+      // Slot 1 must match byte for byte; the others only with case ignored.
+      {"a capital after the first is kept", {"до", "Дом", "дорога", "ель"}, "до", {"до", "Дом", "дорога", "", "", ""}},
+      {"capitals in any slot",
+       {"кот", "котёнок", "Котик", "котлета", "Котов", "кто"},
+       "кот",
+       {"кот", "котёнок", "Котик", "котлета", "Котов", ""}},
+      // е and ё are told apart only between otherwise equal words, so a
+      // word of the other letter can fall between two matches.
+      {"a gap between filled slots", {"еж", "ёж", "ежа", "ежевика"}, "еж", {"еж", "", "ежа", "ежевика", "", ""}},
+      {"ё typed", {"еж", "ёж", "ежа", "ежевика"}, "ёж", {"ёж", "", "", "", "", ""}},
+      {"a capital Ё", {"ёж", "Ёжик", "ёжики", "ель"}, "Ёж", {"ёж", "Ёжик", "ёжики", "", "", ""}},
+      {"a word shorter than the typed letters",
+       {"домик", "домики", "дон"},
+       "домик",
+       {"домик", "домики", "", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordBase base("ru");
+    std::vector<std::string> words;
+    for (std::string_view word : c.base) words.push_back(w(word));
+    base.addMany(words);
+    EXPECT_EQ(u8s(LookupSuggestions(base, w(c.current))), c.slots);
+  }
+}
+
+TEST(Lookup, CapitalisedWordsNeverTakeSlotOne) {
   WordBase base("ru");
-  base.addMany(ws({"Дом", "до", "дол", "Доска", "дуб", "ель", "жук", "зуб", "ива"}));
-  auto slots = LookupSuggestions(base, w("До"));
-  EXPECT_EQ(u8(slots[0]), "до");
-  EXPECT_EQ(u8(slots[1]), "дол");
-  EXPECT_EQ(u8(slots[2]), "Дом");
-  EXPECT_EQ(u8(slots[5]), "ель");
-  slots = LookupSuggestions(base, w("дос"));
-  EXPECT_EQ(slots[0], "");
+  base.addMany(ws({"Дом", "Доска"}));
+  EXPECT_EQ(u8s(LookupSuggestions(base, w("До"))), std::vector<std::string>(6, ""));
+  base.add(w("дол"));
+  EXPECT_EQ(u8s(LookupSuggestions(base, w("До"))), (std::vector<std::string>{"дол", "Дом", "Доска", "", "", ""}));
+}
+
+TEST(Lookup, AMegabyteWordThatBeginsWithTheTypedLettersIsKept) {
+  WordBase base("ru");
+  const std::string longWord = w("дол") + std::string(1 << 20, w("я")[0]);
+  base.addMany(std::vector<std::string>{w("до"), longWord, w("Домна")});
+  const auto slots = LookupSuggestions(base, w("до"));
+  EXPECT_EQ(slots[1], longWord);
+  EXPECT_EQ(u8(slots[2]), "Домна");
 }
 
 TEST(RestOfSlot, DropsTheTypedLengthWithoutComparing) {

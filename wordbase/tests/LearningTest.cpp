@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unicode/uchar.h>
+#endif
+
 #include "tests/TestText.h"
+#include "wordbase/Cp1251.h"
 #include "wordbase/Learning.h"
 #include "wordbase/WordBase.h"
 
@@ -17,18 +22,96 @@ TEST(SplitOnSpaces, CutsAtSpacesAndLineBreaksOnly) {
   EXPECT_TRUE(SplitOnSpaces("").empty());
 }
 
-TEST(WordOfToken, RemovesFourMarksAndLowercases) {
+TEST(WordOfToken, RemovesFourMarksAndThePunctuationAroundTheWordAndLowercases) {
   struct Case {
     const char* token;
     const char* word;
   } cases[] = {
-      {"Привет,", "привет"}, {"мир!", "мир"}, {",", ""},         {"?!...", ""}, {"кто-то", "кто-то"}, {"(да)", "(да)"},
-      {"«нет»", "«нет»"},    {"т.е.", "те"},  {"ура!!!", "ура"}, {"5.", "5"},   {"Иван", "иван"},     {"Ё,Ж", "ёж"},
+      {"Привет,", "привет"},
+      {"мир!", "мир"},
+      {",", ""},
+      {"?!...", ""},
+      {"т.е.", "те"},
+      {"ура!!!", "ура"},
+      {"5.", "5"},
+      {"Иван", "иван"},
+      {"Ё,Ж", "ёж"},
+      // Around the word: stripped, as often as they come.
+      {"(да)", "да"},
+      {"((да))", "да"},
+      {"«нет»", "нет"},
+      {"««нет»»", "нет"},
+      {"дождь;", "дождь"},
+      {"'hello'", "hello"},
+      {"\"Да\":", "да"},
+      {"[x]", "x"},
+      {"{a}", "a"},
+      {"-минус", "минус"},
+      {"…и", "и"},
+      {"„Да“", "да"},
+      {"‚да‘", "да"},
+      {"‹да›", "да"},
+      {"§5", "5"},
+      {"†Иван", "иван"},
+      {"сноска*", "сноска"},
+      {"50%", "50"},
+      {"#тег", "тег"},
+      {"@имя", "имя"},
+      {"_x_", "x"},
+      {"/путь/", "путь"},
+      {"a\\", "a"},
+      {"•пункт", "пункт"},
+      {"·да·", "да"},
+      {"абзац¶", "абзац"},
+      {"10‰", "10"},
+      {"да&", "да"},
+      {"–да—", "да"},
+      {"(«Да»),", "да"},
+      {".(да).", "да"},  // the four marks go first, then what surrounds the word
+      // Punctuation alone gives no word.
+      {"—", ""},
+      {"–", ""},
+      {"-", ""},
+      {"«»", ""},
+      {"();:", ""},
+      {"…", ""},
+      // Inside the word: kept.
+      {"кто-то", "кто-то"},
+      {"(кто-то)", "кто-то"},
+      {"д'Артаньян", "д'артаньян"},
+      {"кот;пёс", "кот;пёс"},
+      {"«кот»и«пёс»", "кот»и«пёс"},
+      {"a--b", "a--b"},
+      // Symbols, digits, the tab and the no-break space are not punctuation.
+      {"$5", "$5"},
+      {"+7", "+7"},
+      {"<a>", "<a>"},
+      {"=", "="},
+      {"^x|", "^x|"},
+      {"`a~", "`a~"},
+      {"№5", "№5"},
+      {"€", "€"},
+      {"°C", "°c"},
+      {"\tда\t", "\tда\t"},
+      {"\u00A0да\u00A0", "\u00A0да\u00A0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
     EXPECT_EQ(u8(WordOfToken(w(c.token))), c.word);
   }
+}
+
+TEST(IsPunctuation, IsUnicodesPunctuationOfEveryByte) {
+#ifdef _WIN32
+  GTEST_SKIP() << "ICU, the reference for Unicode's categories here, is used on Linux only";
+#else
+  const auto& codes = cp1251::table();
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(isPunctuation(static_cast<char>(b)), static_cast<bool>(u_ispunct(codes[static_cast<std::size_t>(b)])))
+        << "U+" << std::hex << static_cast<int>(codes[static_cast<std::size_t>(b)]);
+  }
+#endif
 }
 
 TEST(LearnWords, AddsOnlyWordsTheBaseLacksInAnyCase) {
