@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +85,15 @@ void save(benchmark::State& state, std::size_t size, bool plain) {
   } else {
     WordBase base(kLocale);
     base.load(d.sortedFile);
+    // Once untimed, on no file, so that no save below merges the words of
+    // the repetition before.
+    std::filesystem::remove(file);
+    base.save(file);
+    std::size_t learned = 0;
     for (auto _ : state) {
+      // A save of a base its file already holds writes nothing: one word
+      // more makes each a whole write, as after a learning.
+      base.add("\xFF\xFF\xFF" + std::to_string(learned++));
       const auto start = Clock::now();
       base.save(file);
       state.SetIterationTime(secondsSince(start));

@@ -27,7 +27,12 @@ void memory(benchmark::State& state, std::size_t size, bool plain);
 void windowStartup(benchmark::State& state, std::size_t size, bool plain);
 /// A typed key in a text of `textBytes` to the six slots painted.
 void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::size_t textBytes);
+/// A typed key whose prefix brings a word of 1 MB into the slots.
+void windowTypedKeyLongWord(benchmark::State& state, std::size_t size, bool plain);
 void windowT9First(benchmark::State& state, std::size_t size, bool plain);
+/// Closing the window (which saves bd.txt): unchanged since it was opened,
+/// or with a word learned and not yet saved.
+void windowClose(benchmark::State& state, std::size_t size, bool plain, bool learned);
 /// Closes the window the window measurements keep open, while the
 /// application still stands.
 void closeWindows();

@@ -106,7 +106,7 @@ void pair(const std::string& op, std::size_t size, Body body) {
       b->Iterations(1)->Repetitions(1);
     else if ((plain && slowPlain) || (plain && big(size) && op == "window_startup"))
       b->Iterations(1)->Repetitions(3);
-    else if (op == "window_startup")
+    else if (op == "window_startup" || op.rfind("window_close", 0) == 0)
       b->Iterations(1)->Repetitions(5);
     else if (big(size) && (op.rfind("load", 0) == 0 || op == "learn_1MB"))
       b->Iterations(2)->Repetitions(5);
@@ -140,6 +140,11 @@ void registerAll() {
       pair("window_typed_key_in_1MB_text", size,
            [](benchmark::State& s, std::size_t n, bool p) { windowTypedKey(s, n, p, 1 << 20); });
       pair("memory", size, memory);
+      pair("window_typed_key_1MB_word", size, windowTypedKeyLongWord);
+      pair("window_close_unchanged", size,
+           [](benchmark::State& s, std::size_t n, bool p) { windowClose(s, n, p, false); });
+      pair("window_close_after_learning", size,
+           [](benchmark::State& s, std::size_t n, bool p) { windowClose(s, n, p, true); });
     }
   }
   for (std::size_t bytes : {std::size_t{1} << 10, std::size_t{1} << 20}) {

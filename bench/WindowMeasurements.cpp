@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/MemoBox.h"
 #include "app/Unit1.h"
@@ -23,8 +24,11 @@
 #include "t9/T9.h"
 #include "tests/QuietSettings.h"
 #include "tests/Reference.h"
+#include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/Cp1251.h"
+#include "wordbase/FileIo.h"
+#include "wordbase/Learning.h"
 #include "wordbase/WordBase.h"
 
 namespace mirtal::bench {
@@ -33,13 +37,15 @@ namespace {
 using test::lettersOf;
 using test::quietSiteSettings;
 
-// A window open on a copy of a dataset's bd.txt, in its own folder.
+// A window open on a copy of a bd.txt (a dataset's unless given), in its own
+// folder.
 class OpenWindow {
  public:
-  explicit OpenWindow(const Dataset& d) {
+  explicit OpenWindow(const Dataset& d, const std::filesystem::path& bd = {}) {
     m_folder = d.folder / "window";
     std::filesystem::create_directories(m_folder);
-    std::filesystem::copy_file(d.sortedFile, m_folder / "bd.txt", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(bd.empty() ? d.sortedFile : bd, m_folder / "bd.txt",
+                               std::filesystem::copy_options::overwrite_existing);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(m_folder);
     m_form = std::make_unique<TForm1>(quietSiteSettings());
@@ -49,23 +55,42 @@ class OpenWindow {
     QCoreApplication::processEvents();
   }
   TForm1& form() { return *m_form; }
+  const std::filesystem::path& folder() const { return m_folder; }
 
  private:
   std::filesystem::path m_folder;
   std::unique_ptr<TForm1> m_form;
 };
 
-std::map<std::size_t, std::unique_ptr<OpenWindow>>& windows() {
-  static std::map<std::size_t, std::unique_ptr<OpenWindow>> all;
+// The bases the kept window may hold.
+enum class BaseKind { Dataset, WithLongWord };
+
+std::map<std::pair<std::size_t, BaseKind>, std::unique_ptr<OpenWindow>>& windows() {
+  static std::map<std::pair<std::size_t, BaseKind>, std::unique_ptr<OpenWindow>> all;
   return all;
 }
 
+// A word of 1 MB that the late probe's prefix finds: the prefix, then а.
+std::string longWordFor(const Probe& probe) { return probe.word + std::string(std::size_t{1} << 20, '\xE0'); }
+
+// The dataset's bd.txt with the long word added at its end, made once.
+std::filesystem::path withLongWord(const Dataset& d) {
+  const auto file = d.folder / "with-long-word.txt";
+  if (!std::filesystem::exists(file))
+    test::writeFile(file, test::fileBytes(d.sortedFile) + longWordFor(probeFor(*d.base, "late")) + "\r\n");
+  return file;
+}
+
 // One window at a time: the one before goes with its base.
-OpenWindow& window(std::size_t size) {
+OpenWindow& window(std::size_t size, BaseKind kind = BaseKind::Dataset) {
   auto& all = windows();
-  std::erase_if(all, [&](const auto& item) { return item.first != size; });
-  auto& slot = all[size];
-  if (!slot) slot = std::make_unique<OpenWindow>(dataset(size));
+  const auto key = std::make_pair(size, kind);
+  std::erase_if(all, [&](const auto& item) { return item.first != key; });
+  auto& slot = all[key];
+  if (!slot) {
+    Dataset& d = dataset(size);
+    slot = std::make_unique<OpenWindow>(d, kind == BaseKind::WithLongWord ? withLongWord(d) : std::filesystem::path());
+  }
   return *slot;
 }
 
@@ -81,13 +106,14 @@ void sendBackspace(QWidget* target) {
   QTest::sendKeyEvent(QTest::Release, target, Qt::Key_Backspace, QString(), Qt::NoModifier);
 }
 
-}  // namespace
-
 // A typed key to filled slots: the text ends in the first two letters of a
 // prefix that matches late in the base; the third is typed and taken back.
-void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::size_t textBytes) {
+// `kind` WithLongWord: the base holds a word of 1 MB that the prefix brings
+// into the slots.
+void typedKey(benchmark::State& state, std::size_t size, bool plain, std::size_t textBytes, BaseKind kind) {
   Dataset& d = dataset(size);
-  TForm1& form = window(size).form();
+  TForm1& form = window(size, kind).form();
+  const WordBase& base = *form.WordBase;
   const Probe probe = probeFor(*d.base, "late");
   std::string text(textBytes, ' ');
   if (textBytes > 64) text = MakeText({}, textBytes) + ' ';
@@ -95,22 +121,29 @@ void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::
   form.Memo1->setPlainText(QString::fromStdU16String(cp1251::toUtf16(text)));
   form.Memo1->moveCursor(QTextCursor::End);
   const char16_t last = cp1251::table()[static_cast<unsigned char>(probe.word.back())];
-  const std::string expected(reference::Lookup(*d.base, probe.word)[0]);
+  const SuggestionSlots found = reference::Lookup(base, probe.word);
+  const std::string expected(found[0]);
+  if (kind == BaseKind::WithLongWord && std::find(found.begin(), found.end(), longWordFor(probe)) == found.end())
+    state.SkipWithError("the long word is not in the slots");
+  // A slot may show a long word cut: then only its beginning is compared.
+  const auto shows = [&](const QString& slot) {
+    const std::string shown = cp1251::fromUtf16(slot.toStdU16String());
+    return kind == BaseKind::WithLongWord ? shown.starts_with(probe.word) : shown == expected;
+  };
   for (auto _ : state) {
     auto start = Clock::now();
     sendKey(form.Memo1, last);
     QCoreApplication::processEvents();
     double seconds = secondsSince(start);
-    if (cp1251::fromUtf16(form.SuggestionSlots()[0]->text().toStdU16String()) != expected)
-      state.SkipWithError("slot 1 is not the first match");
+    if (!shows(form.SuggestionSlots()[0]->text())) state.SkipWithError("slot 1 is not the first match");
     if (plain) {
       // The same window doing the plain scan: its own cost less its lookup's,
       // plus the scan's, each timed now.
       start = Clock::now();
-      benchmark::DoNotOptimize(LookupSuggestions(*d.base, probe.word));
+      benchmark::DoNotOptimize(LookupSuggestions(base, probe.word));
       seconds -= secondsSince(start);
       start = Clock::now();
-      benchmark::DoNotOptimize(reference::Lookup(*d.base, probe.word));
+      benchmark::DoNotOptimize(reference::Lookup(base, probe.word));
       seconds += secondsSince(start);
     }
     state.SetIterationTime(std::max(seconds, 0.0));
@@ -119,7 +152,65 @@ void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::
   }
   form.Memo1->clear();
   QCoreApplication::processEvents();
-  state.SetLabel(textBytes > 64 ? "text of 1 MB" : "short text");
+  if (kind == BaseKind::WithLongWord)
+    state.SetLabel("a word of 1 MB in the slots");
+  else
+    state.SetLabel(textBytes > 64 ? "text of 1 MB" : "short text");
+}
+
+}  // namespace
+
+void windowTypedKey(benchmark::State& state, std::size_t size, bool plain, std::size_t textBytes) {
+  typedKey(state, size, plain, textBytes, BaseKind::Dataset);
+}
+
+void windowTypedKeyLongWord(benchmark::State& state, std::size_t size, bool plain) {
+  typedKey(state, size, plain, 16, BaseKind::WithLongWord);
+}
+
+// Closing a window just opened on the dataset's bd.txt, up to the close
+// handled; with `learned`, after a word was learned that bd.txt does not
+// hold yet. Each iteration opens a window of its own (untimed): a closed one
+// has saved its base. The plain side is closing as it was before a close
+// could leave an unchanged bd.txt alone: when the close wrote nothing, the
+// rewrite it skipped is timed and added.
+void windowClose(benchmark::State& state, std::size_t size, bool plain, bool learned) {
+  Dataset& d = dataset(size);
+  // The kept window of the other measurements goes: one window at a time.
+  windows().clear();
+  bool wrote = false;
+  for (auto _ : state) {
+    OpenWindow open(d);
+    TForm1& form = open.form();
+    // As the learning button learns, short of its save.
+    if (learned) LearnWords(*form.WordBase, cp1251::fromUtf16(u"яяямиртал"));
+    const auto bd = open.folder() / "bd.txt";
+    FileIdentity before, after;
+    identityOf(bd, before);
+    // The window saves bd.txt in the current folder, as the program does.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(open.folder());
+    auto start = Clock::now();
+    form.close();
+    QCoreApplication::processEvents();
+    double seconds = secondsSince(start);
+    std::filesystem::current_path(previous);
+    if (form.isVisible()) state.SkipWithError("the window did not close");
+    identityOf(bd, after);
+    wrote = before != after;
+    if (plain && !wrote) {
+      std::string bytes;
+      for (std::size_t i = 0; i < form.WordBase->count(); ++i) (bytes += form.WordBase->at(i)) += "\r\n";
+      start = Clock::now();
+      writeWholeFile(bd, bytes);
+      seconds += secondsSince(start);
+    }
+    state.SetIterationTime(seconds);
+  }
+  if (plain)
+    state.SetLabel("bd.txt rewritten");
+  else
+    state.SetLabel(wrote ? "bd.txt written" : "bd.txt left alone");
 }
 
 void windowT9First(benchmark::State& state, std::size_t size, bool plain) {

@@ -1,6 +1,13 @@
 #include "tests/FileErrorCheck.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <clocale>
+#endif
+
 #include <exception>
+#include <string_view>
 
 #include "wordbase/SystemError.h"
 
@@ -12,8 +19,25 @@ const char* kindName(FileError::Kind kind) { return kind == FileError::Kind::Ope
 }  // namespace
 
 std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::filesystem::path& path) {
+  return fileErrorText(kind, systemReason(errorNumber), path);
+}
+
+std::string fileErrorText(FileError::Kind kind, const std::string& reason, const std::filesystem::path& path) {
   const char* start = kind == FileError::Kind::Open ? "Не удаётся открыть файл \"" : "Не удаётся создать файл \"";
-  return start + pathText(std::filesystem::absolute(path).lexically_normal()) + "\". " + systemReason(errorNumber);
+  return start + pathText(std::filesystem::absolute(path).lexically_normal()) + "\". " + reason;
+}
+
+std::string folderReason() {
+#ifdef _WIN32
+  // The program's own words: the system's would be "access denied".
+  if (PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_RUSSIAN) return "Это папка.";
+  return "It is a folder.";
+#else
+  // The C library's words for EISDIR.
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (messages && std::string_view(messages).starts_with("ru")) return "Это каталог";
+  return "Is a directory";
+#endif
 }
 
 ::testing::AssertionResult isFileError(const FileError& error, FileError::Kind kind, int errorNumber,
@@ -40,7 +64,12 @@ std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::file
 
 ::testing::AssertionResult showsFileError(const std::string& report, FileError::Kind kind, int errorNumber,
                                           const std::filesystem::path& path) {
-  const std::string expected = fileErrorText(kind, errorNumber, path);
+  return showsFileError(report, kind, systemReason(errorNumber), path);
+}
+
+::testing::AssertionResult showsFileError(const std::string& report, FileError::Kind kind, const std::string& reason,
+                                          const std::filesystem::path& path) {
+  const std::string expected = fileErrorText(kind, reason, path);
   if (report.starts_with(expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the report says\n  " << report << "\nexpected it to begin with\n  "
                                        << expected;

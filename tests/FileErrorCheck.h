@@ -17,6 +17,15 @@ namespace mirtal::test {
 /// errorNumber in the locale of the moment.
 std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::filesystem::path& path);
 
+/// fileErrorText() with the reason given in words.
+std::string fileErrorText(FileError::Kind kind, const std::string& reason, const std::filesystem::path& path);
+
+/// The words a user reads when a folder stands where a file should be, in
+/// the language the messages of the moment are in (Russian, else English):
+/// written out here, not asked of the system, so that a check with them
+/// fails when the program would say anything else ("access denied", say).
+std::string folderReason();
+
 /// Success when `error` has this kind and reason and says exactly
 /// fileErrorText(); otherwise what differs, the actual text among it.
 ::testing::AssertionResult isFileError(const FileError& error, FileError::Kind kind, int errorNumber,
@@ -30,6 +39,10 @@ std::string fileErrorText(FileError::Kind kind, int errorNumber, const std::file
 /// Success when the text of an error report begins with fileErrorText()
 /// (the window may say more after it); otherwise the report's text.
 ::testing::AssertionResult showsFileError(const std::string& report, FileError::Kind kind, int errorNumber,
+                                          const std::filesystem::path& path);
+
+/// showsFileError() with the reason given in words.
+::testing::AssertionResult showsFileError(const std::string& report, FileError::Kind kind, const std::string& reason,
                                           const std::filesystem::path& path);
 
 }  // namespace mirtal::test

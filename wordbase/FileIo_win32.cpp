@@ -181,7 +181,11 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, F
   if (!::FlushFileBuffers(temp.get())) fail(lastSystemError());
   if (!setDeletePending(temp.get(), false)) fail(lastSystemError());
   if (!renameByHandle(temp.get(), full)) {
-    const int err = lastSystemError();
+    int err = lastSystemError();
+    // A folder made at the name meanwhile refuses the rename as "access
+    // denied"; say what it is, as the check above does.
+    const DWORD now = ::GetFileAttributesW(full.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY)) err = errorIsFolder();
     setDeletePending(temp.get(), true);
     fail(err);
   }

@@ -18,7 +18,9 @@ std::string systemReason(int code);
 
 /// The codes for the refusals the core makes itself, and for the ones its
 /// callers check for, in the system's own numbering so that systemReason()
-/// words them.
+/// words them. Where the system has no words that say what is wrong (a
+/// folder, on Windows), the code is one of the program's own, outside the
+/// system's codes, and systemReason() words it in the user's language.
 int errorIsFolder();      // a folder stands where a file was expected
 int errorNotPlainFile();  // a device or a pipe stands where a file was expected
 int errorAccessDenied();  // a read-only file

@@ -16,9 +16,21 @@ std::string utf8(const wchar_t* text, int length) {
   return out;
 }
 
+// Windows has no words for a folder where a file should be: it says "access
+// denied", which sends the user looking at permissions. The code is this
+// program's own; bit 29 marks codes that are not the system's.
+constexpr DWORD kIsFolder = 0x20000000 | 1;
+
+// In the language the system speaks to the user, as its own reasons are.
+std::string isFolderWords() {
+  if (PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_RUSSIAN) return "Это папка.";
+  return "It is a folder.";
+}
+
 }  // namespace
 
 std::string systemReason(int code) {
+  if (static_cast<DWORD>(code) == kIsFolder) return isFolderWords();
   wchar_t* buffer = nullptr;
   // Language 0: the user's language, falling back as the system does.
   const DWORD length =
@@ -32,9 +44,7 @@ std::string systemReason(int code) {
   return utf8(text.data(), static_cast<int>(text.size()));
 }
 
-// What the system itself says of a folder opened as a file: the code for "an
-// operation not supported on a directory" has no words in every system.
-int errorIsFolder() { return ERROR_ACCESS_DENIED; }
+int errorIsFolder() { return static_cast<int>(kIsFolder); }
 int errorNotPlainFile() { return ERROR_INVALID_FUNCTION; }
 int errorAccessDenied() { return ERROR_ACCESS_DENIED; }
 int errorNoSuchFile() { return ERROR_FILE_NOT_FOUND; }

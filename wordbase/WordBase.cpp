@@ -358,6 +358,7 @@ std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const st
   const std::size_t oldCount = m_entries.size();
   if (oldCount + fresh.size() > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("В базе слов слишком много слов.");
+  if (m_synced) m_synced->holdsEntries = false;
 
   std::vector<Entry> merged;
   merged.reserve(oldCount + fresh.size());
@@ -437,10 +438,16 @@ void WordBase::load(const std::filesystem::path& file) {
   std::vector<Entry> entries;
   entries.reserve(likelyLineCount(bytes));
   bool ascending = true;
+  // Whether every line so far ends in CR LF: in base order as well, the file
+  // is byte for byte what save writes, so it need not be written again.
+  bool crLfEnds = true;
+  const char* const end = bytes.data() + bytes.size();
   forEachBdLine(bytes, [&](std::string_view line) {
     if (line.size() > std::numeric_limits<std::uint32_t>::max())
       throw std::length_error("Слово слишком длинное для базы слов.");
     if (ascending && !entries.empty() && m_collation.compare(entries.back().word(), line) >= 0) ascending = false;
+    const char* const after = line.data() + line.size();
+    if (crLfEnds && (end - after < 2 || after[0] != '\r' || after[1] != '\n')) crLfEnds = false;
     entries.push_back(Entry{line.data(), static_cast<std::uint32_t>(line.size())});
   });
   if (!ascending) {
@@ -458,7 +465,7 @@ void WordBase::load(const std::filesystem::path& file) {
   m_entries = std::move(entries);
   rebuildByteIndex();
   rebuildMinTree();
-  m_synced = Synced{fullPath(file), identity};
+  m_synced = Synced{fullPath(file), identity, ascending && crLfEnds};
 }
 
 void WordBase::save(const std::filesystem::path& file) {
@@ -466,7 +473,12 @@ void WordBase::save(const std::filesystem::path& file) {
   // Copies of the program in one folder take turns to read, merge and write.
   const FolderLock lock(full);
   FileIdentity now;
-  if (identityOf(full, now) && !(m_synced && m_synced->path == full && m_synced->identity == now)) {
+  const bool present = identityOf(full, now);
+  const bool ours = present && m_synced && m_synced->path == full && m_synced->identity == now;
+  // The file holds these very bytes: writing them again would only cost time,
+  // 16 MB at a million words.
+  if (ours && m_synced->holdsEntries) return;
+  if (present && !ours) {
     std::error_code ec;
     if (std::filesystem::is_directory(full, ec)) throw FileError(FileError::Kind::Create, full, errorIsFolder());
     // Another copy of the program, or the user, changed the file: keep its words.
@@ -483,7 +495,7 @@ void WordBase::save(const std::filesystem::path& file) {
   }
   FileIdentity written;
   writeWholeFile(full, out, &written);
-  m_synced = Synced{full, written};
+  m_synced = Synced{full, written, true};
 }
 
 std::string WordCountText(const WordBase& base) {

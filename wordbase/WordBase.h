@@ -69,6 +69,12 @@ class WordBase {
   /// file holds at this moment are merged in first (entries in memory keep
   /// their spelling), unless the file is unchanged since this base last read
   /// or wrote it. The file is replaced whole by a rename, never half written.
+  /// Nothing is read or written at all, and nothing can fail, when the file
+  /// is still the one this base last read or wrote (the same FileIdentity:
+  /// file number, size, write time) and no entry was added since, provided
+  /// that file held exactly these bytes: a file read in another form (out of
+  /// order, equal words, other line ends, no CR LF after the last word, NUL
+  /// bytes, an empty line not first) is written in this form all the same.
   /// Throws FileError: Open when an existing file cannot be read for the
   /// merge, Create when it cannot be written (a read-only file, a folder, no
   /// room). Nothing is written then and the file stays as it was; the words
@@ -95,6 +101,7 @@ class WordBase {
   struct Synced {
     std::filesystem::path path;  // absolute
     FileIdentity identity;
+    bool holdsEntries;  // the file's bytes are what save would write now
   };
 
   class Arena;

@@ -1,6 +1,7 @@
 // The window started on a bd.txt that is not what the program writes: NUL
 // bytes, a folder, a line of a megabyte, hundreds of megabytes. It starts,
-// loses no word, and never writes over what it could not read. (A read-only
+// loses no word, never writes over what it could not read, and at close
+// writes the file in its own form unless it is in that form already. (A read-only
 // file is StartCloseTest's; an unreadable file and a named pipe, which only
 // POSIX systems make, are PosixFileTest's.)
 
@@ -20,7 +21,7 @@
 #include "tests/FileErrorCheck.h"
 #include "tests/Platform.h"
 #include "tests/TestText.h"
-#include "wordbase/SystemError.h"
+#include "wordbase/FileIo.h"
 #include "wordbase/WordBase.h"
 
 using mirtal::FileError;
@@ -45,6 +46,35 @@ TEST_F(OddBaseFile, NulBytesEndLinesAndNoWordBehindThemIsLost) {
   EXPECT_EQ(fileBytes("bd.txt"), w("\r\nдва\r\nпять\r\nраз\r\nтри\r\nчетыре\r\n"));
 }
 
+TEST_F(OddBaseFile, ClosingRewritesTheBaseOnlyWhenItsFileIsNotWhatTheProgramWrites) {
+  struct Case {
+    const char* name;
+    const char* bdTxt;
+    void (*meanwhile)();  // while the window is open
+    bool rewritten;
+    const char* after;
+  } cases[] = {
+      {"as the program writes it", "кот\r\nпёс\r\n", nullptr, false, "кот\r\nпёс\r\n"},
+      {"out of order", "пёс\r\nкот\r\n", nullptr, true, "кот\r\nпёс\r\n"},
+      {"line feeds alone", "кот\nпёс\n", nullptr, true, "кот\r\nпёс\r\n"},
+      {"a word twice", "кот\r\nКОТ\r\nпёс\r\n", nullptr, true, "кот\r\nпёс\r\n"},
+      {"another copy learned a word meanwhile", "кот\r\nпёс\r\n",
+       [] { writeFile("bd.txt", w("кот\r\nпёс\r\nслон\r\n")); }, true, "кот\r\nпёс\r\nслон\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.bdTxt);
+    if (c.meanwhile) c.meanwhile();
+    mirtal::FileIdentity before, after;
+    ASSERT_TRUE(mirtal::identityOf("bd.txt", before));
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(mirtal::identityOf("bd.txt", after));
+    // A save puts a new file in place, so a written file is another file.
+    EXPECT_EQ(!(after == before), c.rewritten);
+    EXPECT_EQ(fileBytes("bd.txt"), w(c.after));
+  }
+}
+
 TEST_F(OddBaseFile, AFolderNamedLikeTheBaseIsLeftAlone) {
   ASSERT_TRUE(std::filesystem::create_directory("bd.txt"));
   writeFile("bd.txt/inside", "kept");
@@ -53,9 +83,10 @@ TEST_F(OddBaseFile, AFolderNamedLikeTheBaseIsLeftAlone) {
   EXPECT_EQ(countText(), "колличество слов в базе");
   form->Memo1->setPlainText(QString::fromUtf8("слово"));
   click("Button2");
-  EXPECT_TRUE(showsFileError(takeErrorReport(), FileError::Kind::Create, mirtal::errorIsFolder(), "bd.txt"));
+  // The reason in words, so that it says "a folder" and not "access denied".
+  EXPECT_TRUE(showsFileError(takeErrorReport(), FileError::Kind::Create, folderReason(), "bd.txt"));
   EXPECT_EQ(countText(), "колличество слов в базе 1");  // the word stays in memory
-  EXPECT_TRUE(showsFileError(refusedCloseReport(), FileError::Kind::Create, mirtal::errorIsFolder(), "bd.txt"));
+  EXPECT_TRUE(showsFileError(refusedCloseReport(), FileError::Kind::Create, folderReason(), "bd.txt"));
   EXPECT_TRUE(std::filesystem::is_directory("bd.txt"));
   EXPECT_EQ(fileBytes("bd.txt/inside"), "kept");
 }
@@ -80,12 +111,14 @@ TEST_F(OddBaseFile, ALineOfAMegabyteIsOneWord) {
   ASSERT_EQ(form->candidates()->items().size(), 1u);
   EXPECT_EQ(form->candidates()->items()[0], longWord);
   EXPECT_EQ(form->Edit4->text().size(), 1 << 20);
+  // An empty text asks nothing at close: the base is what is looked at here.
+  form->Memo1->clear();
   ASSERT_TRUE(close());
   EXPECT_EQ(fileBytes("bd.txt"), longWord + w("\r\nкот\r\nпёс\r\n"));
   EXPECT_LT(took.elapsed(), 30000);
 }
 
-TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndIsWrittenBackWhole) {
+TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndAnUnchangedOneIsLeftAsItWas) {
 #if defined(__SANITIZE_ADDRESS__)
   constexpr std::size_t kMegabytes = 50;  // the sanitizers triple the memory
 #else
@@ -121,7 +154,15 @@ TEST_F(OddBaseFile, AHugeBaseLoadsWholeAndIsWrittenBackWhole) {
   EXPECT_EQ(countText(), "колличество слов в базе " + std::to_string(words));
   type("аааабв");
   EXPECT_EQ(slotTexts()[0], "аааабваа");
+  mirtal::FileIdentity loaded, closed;
+  ASSERT_TRUE(mirtal::identityOf("bd.txt", loaded));
+  // An empty text asks nothing at close: the base is what is looked at here.
+  form->Memo1->clear();
   ASSERT_TRUE(close());
+  // Nothing was learned and the file is in the form the program writes: the
+  // close leaves the very same file, not a copy of it.
+  ASSERT_TRUE(mirtal::identityOf("bd.txt", closed));
+  EXPECT_TRUE(closed == loaded) << "bd.txt was written again";
   const std::string written = fileBytes("bd.txt");
   EXPECT_EQ(written.size(), bytes.size());
   EXPECT_TRUE(written == bytes) << "the base came back changed";

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/FileErrorCheck.h"
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileError.h"
 #include "wordbase/FileIo.h"
@@ -217,8 +218,8 @@ TEST(WindowsFile, ErrorTextsNameTheFullPathAndTheSystemsReason) {
 }
 
 TEST(WindowsFile, SystemReasonsAreTheSystemsOwnWords) {
-  for (const int code :
-       {int{ERROR_ACCESS_DENIED}, int{ERROR_FILE_NOT_FOUND}, int{ERROR_SHARING_VIOLATION}, errorIsFolder()}) {
+  // (A folder has words of the program's own: AFolderInPlaceOfTheFileIsRefused.)
+  for (const int code : {int{ERROR_ACCESS_DENIED}, int{ERROR_FILE_NOT_FOUND}, int{ERROR_SHARING_VIOLATION}}) {
     SCOPED_TRACE(code);
     wchar_t buffer[512] = {};
     const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -232,22 +233,23 @@ TEST(WindowsFile, SystemReasonsAreTheSystemsOwnWords) {
 }
 
 TEST(WindowsFile, AFolderInPlaceOfTheFileIsRefused) {
-  const Folder dir;
+  const Folder dir(L"Папка");
   const fs::path file = dir.path() / "bd.txt";
   fs::create_directory(file);
   WordBase base("ru-RU");
+  // Said in words, not "access denied", which is what the system says of it.
   try {
     base.load(file);
     ADD_FAILURE() << "a folder was read";
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Open, file, errorIsFolder()));
+    EXPECT_EQ(std::string(e.what()), test::fileErrorText(FileError::Kind::Open, test::folderReason(), file));
   }
   base.add("word");
   try {
     base.save(file);
     ADD_FAILURE() << "a folder was written over";
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Create, file, errorIsFolder()));
+    EXPECT_EQ(std::string(e.what()), test::fileErrorText(FileError::Kind::Create, test::folderReason(), file));
   }
   EXPECT_TRUE(fs::is_directory(file));
 }

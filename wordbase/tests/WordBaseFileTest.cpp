@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/FileError.h"
+#include "wordbase/FileIo.h"
 #include "wordbase/SystemError.h"
 #include "wordbase/WordBase.h"
 
@@ -135,6 +137,112 @@ TEST_F(WordBaseFile, ErrorsNameTheFullPathAndTheReason) {
     EXPECT_EQ(fileBytes("bd.txt"), before);
     EXPECT_EQ(base.count(), c.countAfter);
   }
+}
+
+TEST_F(WordBaseFile, AFolderInTheFilesPlaceIsCalledAFolder) {
+  fs::create_directory("bd.txt");
+  struct Case {
+    const char* name;
+    FileError::Kind kind;
+    void (*call)(WordBase&);
+  } cases[] = {
+      {"load", FileError::Kind::Open, [](WordBase& base) { base.load("bd.txt"); }},
+      {"save after a learning", FileError::Kind::Create,
+       [](WordBase& base) {
+         base.add(w("слово"));
+         base.save("bd.txt");
+       }},
+      {"save of an empty base", FileError::Kind::Create, [](WordBase& base) { base.save("bd.txt"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordBase base("ru");
+    try {
+      c.call(base);
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      // The words themselves: the user must read that the name is a folder.
+      EXPECT_EQ(e.what(), test::fileErrorText(c.kind, test::folderReason(), "bd.txt"));
+    }
+    EXPECT_TRUE(fs::is_directory("bd.txt"));
+  }
+}
+
+namespace {
+
+// The identity of bd.txt, or nothing when there is none.
+std::optional<FileIdentity> identityNow() {
+  FileIdentity identity;
+  if (!identityOf("bd.txt", identity)) return std::nullopt;
+  return identity;
+}
+
+}  // namespace
+
+// A save that writes puts a new file in place of the old one, so the file's
+// identity changes even when its bytes do not; a save that need not write
+// leaves the very same file.
+TEST_F(WordBaseFile, SaveWritesOnlyWhenTheFileWouldChange) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // bd.txt before the load; none: no file, nothing loaded
+    void (*meanwhile)(WordBase&);       // between the load and the save
+    bool rewritten;
+    std::string after;  // bd.txt after the save
+  } cases[] = {
+      {"as written, unchanged", w("а\r\nб\r\n"), nullptr, false, w("а\r\nб\r\n")},
+      {"as written with the empty line first, unchanged", w("\r\nа\r\n"), nullptr, false, w("\r\nа\r\n")},
+      {"empty, unchanged", "", nullptr, false, ""},
+      {"saved once, unchanged since", w("б\nа"), [](WordBase& base) { base.save("bd.txt"); }, false, w("а\r\nб\r\n")},
+      {"a learning of known words only", w("а\r\nб\r\n"),
+       [](WordBase& base) {
+         const std::vector<std::string> known{w("А"), w("б")};
+         base.addMany(known);
+       },
+       false, w("а\r\nб\r\n")},
+      {"a learning that added a word", w("а\r\nб\r\n"), [](WordBase& base) { base.add(w("в")); }, true,
+       w("а\r\nб\r\nв\r\n")},
+      {"another copy added a word", w("а\r\nб\r\n"), [](WordBase&) { writeFile("bd.txt", w("а\r\nг\r\n")); }, true,
+       w("а\r\nб\r\nг\r\n")},
+      {"touched by another program, same bytes", w("а\r\nб\r\n"),
+       [](WordBase&) { fs::last_write_time("bd.txt", fs::last_write_time("bd.txt") - std::chrono::hours(1)); }, true,
+       w("а\r\nб\r\n")},
+      {"removed since the load", w("а\r\nб\r\n"), [](WordBase&) { fs::remove("bd.txt"); }, true, w("а\r\nб\r\n")},
+      {"out of order", w("б\r\nа\r\n"), nullptr, true, w("а\r\nб\r\n")},
+      {"lone LF", w("а\nб\n"), nullptr, true, w("а\r\nб\r\n")},
+      {"lone CR", w("а\rб\r"), nullptr, true, w("а\r\nб\r\n")},
+      {"equal words in another case", w("а\r\nА\r\nб\r\n"), nullptr, true, w("а\r\nб\r\n")},
+      {"no CR LF after the last word", w("а\r\nб"), nullptr, true, w("а\r\nб\r\n")},
+      {"a NUL byte", w("а") + '\0' + w("б\r\n"), nullptr, true, w("а\r\nб\r\n")},
+      {"an empty line not first", w("а\r\n\r\nб\r\n"), nullptr, true, w("\r\nа\r\nб\r\n")},
+      {"no file, empty base", std::nullopt, nullptr, true, ""},
+      {"no file, a word learned", std::nullopt, [](WordBase& base) { base.add(w("в")); }, true, w("в\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove("bd.txt", ec);
+    WordBase base("ru");
+    if (c.before) {
+      writeFile("bd.txt", *c.before);
+      base.load("bd.txt");
+    }
+    if (c.meanwhile) c.meanwhile(base);
+    const std::optional<FileIdentity> before = identityNow();
+    base.save("bd.txt");
+    const std::optional<FileIdentity> after = identityNow();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(before != after, c.rewritten);
+    EXPECT_EQ(fileBytes("bd.txt"), c.after);
+  }
+}
+
+TEST_F(WordBaseFile, SaveUnderAnotherNameWritesItThoughTheBaseIsUnchanged) {
+  writeFile("bd.txt", w("а\r\nб\r\n"));
+  WordBase base("ru");
+  base.load("bd.txt");
+  base.save("copy.txt");
+  EXPECT_EQ(fileBytes("copy.txt"), w("а\r\nб\r\n"));
 }
 
 TEST_F(WordBaseFile, TheSystemsReasonIsInTheUsersLanguage) {
