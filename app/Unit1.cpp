@@ -18,14 +18,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <new>
-#include <optional>
 
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
@@ -390,71 +388,6 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   announceCaptionChange(label);
 }
 
-int TForm1::slotRoom(const QLabel* label) const {
-  // A slot ends before the first visible control to its right in its rows:
-  // slots 1 to 3 at the captions of 4 to 6, slots 4 to 6 at the T9 panel or
-  // the update notice while they are shown.
-  const auto slotLabels = SuggestionSlots();
-  const int top = label->y(), bottom = label->y() + label->height();
-  std::optional<int> besideEnd;
-  int othersRight = 0;
-  for (const QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (w->isHidden() || w->isWindow()) continue;
-    if (std::find(slotLabels.begin(), slotLabels.end(), w) == slotLabels.end())
-      othersRight = std::max(othersRight, w->x() + w->width());
-    if (w != label && w->x() > label->x() && w->y() < bottom && top < w->y() + w->height())
-      besideEnd = std::min(besideEnd.value_or(std::numeric_limits<int>::max()), w->x() - kSlotGap);
-  }
-  if (besideEnd) return std::max(0, *besideEnd - label->x());
-  // With nothing there a slot is shown whole, the window growing with it up
-  // to the screen's right edge where the window stands, never past it, so the
-  // window never has to move; it always has the width the other controls
-  // give the window anyway.
-  const QScreen* screen = this->screen();
-  const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  const int end = isVisible()
-                      ? room.right() - (frameGeometry().right() - geometry().right()) - mapToGlobal(QPoint()).x() + 1
-                      : room.width() - (frameGeometry().width() - width());
-  return std::max(0, std::max(end, othersRight) - label->x());
-}
-
-void TForm1::cutSlot(QLabel* slot) {
-  const QSize whole = slot->sizeHint();
-  const QSize cut(std::min(whole.width(), slotRoom(slot)), whole.height());
-  if (slot->size() != cut) slot->resize(cut);
-}
-
-void TForm1::fitToControls() {
-  if (m_fitting) return;
-  m_fitting = true;
-  QRect covered;
-  const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  for (QWidget* w : children)
-    if (!w->isHidden() && !w->isWindow()) covered |= w->geometry();
-  if (covered.isValid()) {
-    const QPoint shift = covered.topLeft();
-    if (!shift.isNull())
-      for (QWidget* w : children)
-        if (!w->isWindow()) w->move(w->pos() - shift);
-    const int grownBy = covered.width() - width();
-    setFixedSize(covered.size());
-    if (grownBy > 0) keepOnScreen(grownBy);
-  }
-  m_fitting = false;
-}
-
-void TForm1::keepOnScreen(int grownBy) {
-  // A window that grows to the right (the T9 panel shown) must not run off
-  // the screen's edge: it moves left as far as it grew past it. One that
-  // stood past the edge already, where the user put it, stays there.
-  const QScreen* screen = this->screen();
-  if (!isVisible() || !screen) return;
-  const QRect room = screen->availableGeometry();
-  const QRect frame = frameGeometry();
-  const int overrun = std::min(frame.right() - room.right(), grownBy);
-  if (overrun > 0) move(std::max(room.left(), frame.left() - overrun), frame.top());
-}
-
 void TForm1::childEvent(QChildEvent* event) {
   // Every control is watched from the moment it joins the window, so that a
   // new one is fitted, and its events reach the handlers, without a word more.
@@ -492,38 +425,6 @@ void TForm1::memoKeyEvent(QObject* watched, QEvent* event) {
     guarded([this] { Memo1KeyPress(); });
   else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
     guarded([this] { Memo1KeyUp(); });
-}
-
-void TForm1::refitOnControlChange(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::Move:
-    case QEvent::Resize:
-      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this &&
-          !static_cast<QWidget*>(watched)->isWindow()) {
-        // Another control coming or going beside a slot changes its room.
-        if (isVisible() && !m_fitting && !qobject_cast<SlotLabel*>(watched))
-          for (QLabel* slot : SuggestionSlots()) cutSlot(slot);
-        fitToControls();
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-  // The controls were shown first, so the window has fitted itself to them.
-  QWidget::showEvent(event);
-  if (!m_centred) {
-    m_centred = true;
-    if (QScreen* screen = this->screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
-  }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -18,8 +18,9 @@ struct FileIdentity {
 };
 
 /// Reads a whole file. Throws FileError (Open) naming the path and the
-/// system's reason; a folder is refused with EISDIR, and anything else but a
-/// plain file (a named pipe, a device) with EINVAL, without waiting on it.
+/// system's reason; a folder is refused with errorIsFolder(), and anything
+/// else but a plain file (a named pipe, a device) with errorNotPlainFile(),
+/// without waiting on it (wordbase/SystemError.h).
 /// `identity`, when given, receives the identity of the file that was read.
 std::string readWholeFile(const std::filesystem::path& file, FileIdentity* identity = nullptr);
 
