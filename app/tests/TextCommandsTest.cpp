@@ -41,6 +41,9 @@ class TextCommands : public WindowTest {
       }
       auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(edit, nullptr);
+      // The dialog's completer lists the folder as it loads it; on a busy
+      // machine its list came up late and Enter took a file written before.
+      edit->setCompleter(nullptr);
       edit->setText(QString::fromStdString(name));
       QTest::keyClick(edit, Qt::Key_Return);
     };
