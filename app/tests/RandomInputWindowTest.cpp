@@ -181,7 +181,9 @@ class RandomInput : public WindowTest {
       answer.stop();
       auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       if (accept && edit) {
-        // As a user does: type the name and press Enter.
+        // As a user does: type the name and press Enter. Without the
+        // completer, whose list of the folder may come up late and take Enter.
+        edit->setCompleter(nullptr);
         edit->setText(name);
         QTest::keyClick(edit, Qt::Key_Return);
       } else {
