@@ -9,6 +9,7 @@
 #include "bench/Datasets.h"
 #include "bench/System.h"
 #include "tests/TempDir.h"
+#include "wordbase/WindowsCommandLine.h"
 
 namespace mirtal::bench {
 namespace {
@@ -20,22 +21,15 @@ struct Handle {
   }
 };
 
-std::wstring quoted(const std::wstring& argument) {
-  // The arguments are paths and words without quotes; a backslash before the
-  // closing quote would escape it.
-  std::wstring out = L"\"" + argument;
-  for (auto it = argument.rbegin(); it != argument.rend() && *it == L'\\'; ++it) out += L'\\';
-  return out + L"\"";
-}
-
 }  // namespace
 
 std::vector<std::string> runChild(const std::vector<std::string>& args, double* seconds) {
   wchar_t self[MAX_PATH * 4];
   const DWORD length = ::GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
   if (length == 0 || length >= std::size(self)) throw std::runtime_error("cannot find this program");
-  std::wstring commandLine = quoted(self);
-  for (const std::string& a : args) commandLine += L" " + quoted(test::utf8Path(a).wstring());
+  std::vector<std::wstring> all{self};
+  for (const std::string& a : args) all.push_back(test::utf8Path(a).wstring());
+  std::wstring commandLine = windowsCommandLine(all);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   Handle readEnd, writeEnd;

@@ -22,15 +22,35 @@ if(PROJECT_IS_TOP_LEVEL)
                                                 $<$<BOOL:${MIRTAL_WERROR}>:-Werror>)
 endif()
 
+# Every test is registered on every platform. Where it cannot run it is
+# listed by ctest as not run (Disabled), nothing of it is built, and the
+# configure step prints why: one list per direction, each test with its reason.
 include(WindowsLeftOut)
+include(WindowsOnly)
+# A name on both lists would run nowhere.
+list(LENGTH MIRTAL_WINDOWS_ONLY windows_only_length)
+if(windows_only_length GREATER 0)
+  math(EXPR windows_only_last "${windows_only_length} - 1")
+  foreach(i RANGE 0 ${windows_only_last} 2)
+    list(GET MIRTAL_WINDOWS_ONLY ${i} windows_only_name)
+    if(windows_only_name IN_LIST MIRTAL_WINDOWS_LEFT_OUT)
+      message(FATAL_ERROR "${windows_only_name} is listed as Windows-only and as left out of Windows")
+    endif()
+  endforeach()
+endif()
 if(WIN32)
-  list(LENGTH MIRTAL_WINDOWS_LEFT_OUT left_out_length)
+  set(MIRTAL_LEFT_OUT ${MIRTAL_WINDOWS_LEFT_OUT})
+else()
+  set(MIRTAL_LEFT_OUT ${MIRTAL_WINDOWS_ONLY})
+endif()
+list(LENGTH MIRTAL_LEFT_OUT left_out_length)
+if(left_out_length GREATER 0)
   math(EXPR left_out_last "${left_out_length} - 1")
   foreach(i RANGE 0 ${left_out_last} 2)
     math(EXPR j "${i} + 1")
-    list(GET MIRTAL_WINDOWS_LEFT_OUT ${i} left_out_name)
-    list(GET MIRTAL_WINDOWS_LEFT_OUT ${j} left_out_reason)
-    message(STATUS "Left out of the Windows build: ${left_out_name}: ${left_out_reason}")
+    list(GET MIRTAL_LEFT_OUT ${i} left_out_name)
+    list(GET MIRTAL_LEFT_OUT ${j} left_out_reason)
+    message(STATUS "Not run on ${CMAKE_SYSTEM_NAME}: ${left_out_name}: ${left_out_reason}")
   endforeach()
 endif()
 
@@ -38,58 +58,87 @@ endif()
 # run on this platform, or to an empty string when it does.
 function(mirtal_left_out name result)
   set(reason "")
-  if(WIN32)
-    list(FIND MIRTAL_WINDOWS_LEFT_OUT ${name} i)
-    if(i GREATER_EQUAL 0)
-      math(EXPR i "${i} + 1")
-      list(GET MIRTAL_WINDOWS_LEFT_OUT ${i} reason)
-    endif()
+  list(FIND MIRTAL_LEFT_OUT ${name} i)
+  if(i GREATER_EQUAL 0)
+    math(EXPR i "${i} + 1")
+    list(GET MIRTAL_LEFT_OUT ${i} reason)
   endif()
   set(${result} "${reason}" PARENT_SCOPE)
 endfunction()
 
-# mirtal_apply_left_out(name): a test this platform leaves out stays listed by
-# ctest as not run (Disabled), and its program, if it has one, is not built.
+# mirtal_apply_left_out(name): for a test added with add_test() elsewhere; a
+# test this platform leaves out stays listed by ctest as not run (Disabled).
 # Call it in the folder that added the test.
 function(mirtal_apply_left_out name)
   mirtal_left_out(${name} reason)
   if(reason)
     set_tests_properties(${name} PROPERTIES DISABLED TRUE)
-    if(TARGET ${name})
-      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
-    endif()
   endif()
 endfunction()
 
-# Registers test program `name` with ctest: a time-out (300 s unless given)
-# and its labels ("timing": a second try on a loaded machine).
-function(mirtal_register_test name timeout labels)
-  add_test(NAME ${name} COMMAND ${name})
-  if(NOT timeout)
-    set(timeout 300)
+# GoogleTest exits with 0 when cases skip, so ctest would show the program as
+# passed. It shows as skipped instead when any case skipped and none failed:
+# the summary lists the skipped cases last unless failed ones follow. The
+# match must reach the end of the output, since ctest lets it win even over a
+# failing exit code. Under Wine the programs write CR LF.
+set(MIRTAL_GTEST_SKIPPED
+    "\\[  PASSED  \\] [0-9]+ tests?\\.\r?\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\r?\n(\\[  SKIPPED \\] [^\r\n]*\r?\n)*(\r?\n  YOU HAVE [0-9]+ DISABLED TESTS?\r?\n\r?\n)?$")
+
+# mirtal_register_test(name [TIMEOUT s] [LABELS ...] [COMMAND ...]): registers
+# test `name` with ctest, with a time-out (300 s unless given) and its labels
+# ("timing": a second try on a loaded machine). Without COMMAND it runs the
+# GoogleTest program `name`. Where the platform leaves the test out it is
+# registered as not run, with a command that only says why.
+function(mirtal_register_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;COMMAND" ${ARGN})
+  mirtal_left_out(${name} reason)
+  if(reason)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${name} does not run on ${CMAKE_SYSTEM_NAME}: ${reason}")
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE LABELS "${ARG_LABELS}")
+    return()
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${labels}")
-  mirtal_apply_left_out(${name})
+  if(ARG_COMMAND)
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${MIRTAL_GTEST_SKIPPED}")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
 
-# mirtal_add_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) : a
-# GoogleTest program over the core.
+# mirtal_add_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]
+# [OWN_MAIN]) : a GoogleTest program over the core; OWN_MAIN when its sources
+# bring their own main(). Built only where it runs.
 function(mirtal_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  mirtal_register_test(${name} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS})
+  mirtal_left_out(${name} reason)
+  if(reason)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE mirtal_core mirtal_test_support GTest::gtest GTest::gtest_main ${ARG_LIBS})
-  mirtal_register_test(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}")
+  target_link_libraries(${name} PRIVATE mirtal_core mirtal_test_support GTest::gtest ${ARG_LIBS})
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
 endfunction()
 
 # mirtal_add_ui_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) : a
 # GoogleTest program that drives the real window on Qt's offscreen platform,
-# with the window tests' fixture (app/tests/WindowTest.h).
+# with the window tests' fixture (app/tests/WindowTest.h). Built only where it runs.
 function(mirtal_add_ui_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  mirtal_register_test(${name} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS})
+  mirtal_left_out(${name} reason)
+  if(reason)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/app/tests/ui_test_main.cpp)
   target_link_libraries(${name} PRIVATE mirtal_window_test_support ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
-  mirtal_register_test(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}")
   set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
   if(MIRTAL_WINE_FONT_FOLDER)
     list(APPEND environment "MIRTAL_TEST_FONTDIR=${MIRTAL_WINE_FONT_FOLDER}")
@@ -100,11 +149,16 @@ endfunction()
 # mirtal_add_x11_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) :
 # a GoogleTest program that starts an X server of its own and drives the
 # window, or the real program, through it with a person's keys and clicks.
+# Built only where it runs.
 function(mirtal_add_x11_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  mirtal_register_test(${name} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS})
+  mirtal_left_out(${name} reason)
+  if(reason)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mirtal_x11_test_support GTest::gtest ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
-  mirtal_register_test(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()

@@ -1,8 +1,8 @@
-# The tests the Windows build leaves out, each with its reason: the one place
-# they are listed. The configure step prints this list; a listed test whose
-# folder still defines it on Windows has its program left unbuilt and shows in
-# ctest as not run (Disabled). The X tests are not defined there at all.
-# A reason holds no semicolon: it would split the list.
+# The tests that do not run on Windows, each with its reason: the one place
+# they are listed (the tests that run on Windows only are in WindowsOnly.cmake).
+# A listed test is still registered in the Windows build and shows in ctest
+# as not run (Disabled); its program is not built there. The configure step
+# prints the list. A reason holds no semicolon: it would split the list.
 set(MIRTAL_WINDOWS_LEFT_OUT
   window_x11_test "drives the window through an X server and XTest (under Wine the Wine test drives it with Windows key events)"
   program_test "runs the program on an X server of its own and checks the Linux file size limit (the Wine test runs the Windows program)"

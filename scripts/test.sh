@@ -11,10 +11,11 @@ bash scripts/deps.sh
 
 # Every test once; a window test labelled "timing" (keys timed against the
 # window's timers) gets a second try, since a loaded machine can delay a tick.
+# A stage that built no test fails rather than passing on nothing.
 run_tests() {
   local dir=$1
-  ctest --test-dir "$dir" --output-on-failure -j2 -LE timing
-  ctest --test-dir "$dir" --output-on-failure -j2 -L timing --repeat until-pass:2
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 -LE timing
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 -L timing --repeat until-pass:2
 }
 
 cmake -S . -B build-test -DMIRTAL_WERROR=ON

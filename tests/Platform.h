@@ -1,6 +1,6 @@
 #pragma once
 // The few things the test helpers do differently on each system; one
-// Platform_*.cpp a system defines them.
+// Platform_*.cpp a system defines them, Platform.cpp what is the same on all.
 
 #include <cstddef>
 #include <filesystem>

@@ -28,11 +28,6 @@ std::size_t availableMemoryMb() {
 
 int missingFolderError() { return ENOENT; }
 
-std::optional<std::string> environmentValue(const char* name) {
-  if (const char* value = ::getenv(name)) return std::string(value);
-  return std::nullopt;
-}
-
 void setEnvironmentValue(const char* name, const std::optional<std::string>& value) {
   if (value)
     ::setenv(name, value->c_str(), 1);

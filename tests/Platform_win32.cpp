@@ -17,11 +17,6 @@ std::size_t availableMemoryMb() {
 
 int missingFolderError() { return ERROR_PATH_NOT_FOUND; }
 
-std::optional<std::string> environmentValue(const char* name) {
-  if (const char* value = ::getenv(name)) return std::string(value);
-  return std::nullopt;
-}
-
 // _putenv_s sets both the C library's copy of the environment and the
 // process's own, which libcurl and child processes read; an empty value
 // removes the variable.

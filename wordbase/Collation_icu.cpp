@@ -3,10 +3,10 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
-#include <cctype>
 #include <cstdint>
 #include <stdexcept>
 
+#include "wordbase/LocaleName.h"
 #include "wordbase/Utf16Text.h"
 
 namespace mirtal {
@@ -19,12 +19,6 @@ struct Collation::Impl {
 };
 
 namespace {
-
-bool sameLetters(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
 
 // ICU turns the C and POSIX locales into en_US_POSIX, whose collation orders
 // by code point, so that "Test" and "test" would be two words.

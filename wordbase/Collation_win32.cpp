@@ -5,6 +5,7 @@
 #include <string>
 
 #include "wordbase/Collation.h"
+#include "wordbase/LocaleName.h"
 #include "wordbase/PlainOrder.h"
 #include "wordbase/SystemError.h"
 #include "wordbase/Utf16Text.h"
@@ -19,15 +20,6 @@ struct Collation::Impl {
 };
 
 namespace {
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // "ru_RU.UTF-8@euro" as the system names it: "ru-RU". The C and POSIX locales
 // (en_US_POSIX, as ICU names the latter) have no Windows name; they take the

@@ -1,6 +1,6 @@
 // The window as assistive technology reads it, through Qt's accessibility
 // interfaces in the process. What Orca says over the real bus is checked by
-// ScreenReaderTest.py.
+// ScreenReaderTest_atspi.py.
 
 #include <QAbstractButton>
 #include <QAccessible>

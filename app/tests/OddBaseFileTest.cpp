@@ -3,7 +3,7 @@
 // loses no word, never writes over what it could not read, and at close
 // writes the file in its own form unless it is in that form already. (A read-only
 // file is StartCloseTest's; an unreadable file and a named pipe, which only
-// POSIX systems make, are PosixFileTest's.)
+// POSIX systems make, are OddBaseFileTest_posix's.)
 
 #include <QApplication>
 #include <QCheckBox>

@@ -12,24 +12,13 @@
 # MIRTAL_WINDOWS_REFRESH=1 fetches the source lists again (new versions)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+source "$(dirname "$0")/../install-missing.sh"
 
-install_missing() {
-  local missing=() p sudo=
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  ((${#missing[@]})) || return 0
-  win_log "Installing: ${missing[*]}"
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
-}
-
-install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis \
+install_missing -- g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis \
   ninja-build cmake dpkg-dev qt6-base-dev qt6-base-dev-tools googletest xvfb xauth xdotool xclip imagemagick \
   unzip zip locales python3 qt6-translations-l10n fonts-dejavu-core fonts-liberation
 # Qt's host tools must be the version of the Qt built here (checked below).
-install_missing qt6-base-dev-tools
+install_missing -- qt6-base-dev-tools
 
 # Wine maps file names and working folders through the Linux locale: without a
 # UTF-8 one a program started in a Cyrillic folder runs in C:\windows instead.

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <unicode/uchar.h>
-#endif
-
 #include "tests/TestText.h"
-#include "wordbase/Cp1251.h"
 #include "wordbase/Learning.h"
 #include "wordbase/WordBase.h"
 
@@ -99,19 +94,6 @@ TEST(WordOfToken, RemovesFourMarksAndThePunctuationAroundTheWordAndLowercases) {
     SCOPED_TRACE(c.token);
     EXPECT_EQ(u8(WordOfToken(w(c.token))), c.word);
   }
-}
-
-TEST(IsPunctuation, IsUnicodesPunctuationOfEveryByte) {
-#ifdef _WIN32
-  GTEST_SKIP() << "ICU, the reference for Unicode's categories here, is used on Linux only";
-#else
-  const auto& codes = cp1251::table();
-  for (int b = 0; b < 256; ++b) {
-    SCOPED_TRACE(b);
-    EXPECT_EQ(isPunctuation(static_cast<char>(b)), static_cast<bool>(u_ispunct(codes[static_cast<std::size_t>(b)])))
-        << "U+" << std::hex << static_cast<int>(codes[static_cast<std::size_t>(b)]);
-  }
-#endif
 }
 
 TEST(LearnWords, AddsOnlyWordsTheBaseLacksInAnyCase) {

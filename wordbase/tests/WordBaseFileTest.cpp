@@ -9,6 +9,12 @@
 #include <fstream>
 #include <optional>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <unistd.h>
+
+#include "tests/ChildProcess.h"
+#endif
 #include "tests/FileErrorCheck.h"
 #include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
@@ -29,6 +35,12 @@ namespace {
 namespace fs = std::filesystem;
 
 void setMode(const char* file, fs::perms mode) { fs::permissions(file, mode, fs::perm_options::replace); }
+
+#ifndef _WIN32
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+constexpr int kCannotSwitch = 77;
+#endif
 
 class WordBaseFile : public ::testing::Test {
  protected:
@@ -245,6 +257,9 @@ TEST_F(WordBaseFile, SaveUnderAnotherNameWritesItThoughTheBaseIsUnchanged) {
   EXPECT_EQ(fileBytes("copy.txt"), w("а\r\nб\r\n"));
 }
 
+#ifndef _WIN32
+// A glibc locale's words for the reason; Windows gives them in the language
+// of its own installation, whatever the locale.
 TEST_F(WordBaseFile, TheSystemsReasonIsInTheUsersLanguage) {
   // A Russian locale built for this test alone, where the system can build one.
   const std::filesystem::path built = dir.path() / "locales" / "ru_RU.UTF-8";
@@ -266,20 +281,45 @@ TEST_F(WordBaseFile, TheSystemsReasonIsInTheUsersLanguage) {
             "Не удаётся создать файл \"" + std::filesystem::absolute("bd.txt").string() + "\". " + reason);
 }
 
+// Windows has no write-only file.
 TEST_F(WordBaseFile, AFileThatCannotBeReadIsNeverWrittenOver) {
   writeFile("bd.txt", "x\r\n");
   setMode("bd.txt", fs::perms::owner_write);
-  if (std::ifstream("bd.txt").is_open()) {
-    setMode("bd.txt", fs::perms::owner_read | fs::perms::owner_write);
-    GTEST_SKIP() << "this user reads the file whatever its mode (root does; a Windows file has no write-only mode)";
+  // Root reads a file whatever its mode: then a copy of the test meets the
+  // mode as "nobody", owning the folder and the file as a user would.
+  const bool asNobody = ::geteuid() == 0;
+  if (asNobody) {
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNoGroup), 0);
+    ASSERT_EQ(::chown("bd.txt", kNobody, kNoGroup), 0);
   }
-  WordBase base("ru");
-  EXPECT_FILE_ERROR(base.load("bd.txt"), FileError::Kind::Open, errorAccessDenied(), "bd.txt");
-  base.add(w("слово"));
-  EXPECT_FILE_ERROR(base.save("bd.txt"), FileError::Kind::Open, errorAccessDenied(), "bd.txt");
+  test::ChildProcess child([&](test::LineChannel& channel) {
+    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+      return kCannotSwitch;
+    if (std::ifstream("bd.txt").is_open()) {
+      channel.send("the file can be read whatever its mode");
+      return 1;
+    }
+    int failed = 0;
+    const auto check = [&](const ::testing::AssertionResult& result) {
+      if (result) return;
+      ++failed;
+      channel.send(result.message());
+    };
+    WordBase base("ru");
+    check(test::throwsFileError([&] { base.load("bd.txt"); }, FileError::Kind::Open, errorAccessDenied(), "bd.txt"));
+    base.add(w("слово"));
+    check(test::throwsFileError([&] { base.save("bd.txt"); }, FileError::Kind::Open, errorAccessDenied(), "bd.txt"));
+    return failed == 0 ? 0 : 1;
+  });
+  std::string line, report;
+  while (child.channel().receive(line)) report += line + "\n";
+  const int code = child.exitCode();
   setMode("bd.txt", fs::perms::owner_read | fs::perms::owner_write);
+  if (code == kCannotSwitch) GTEST_SKIP() << "root cannot become nobody here";
+  EXPECT_EQ(code, 0) << report;
   EXPECT_EQ(fileBytes("bd.txt"), "x\r\n");
 }
+#endif
 
 TEST_F(WordBaseFile, LoadOfAMissingFileReportsAndKeepsTheBase) {
   WordBase base("ru");

@@ -137,6 +137,19 @@ class Program : public ::testing::Test {
     return status;
   }
 
+  // Asks one of the program's windows to close, as its close box does; true
+  // once it is gone.
+  bool closeAndWait(XInput::WindowId window) {
+    x.requestClose(window);
+    return waitUntil(
+        [&] {
+          for (const auto& w : x.windowsOf(m_pid))
+            if (w.id == window) return false;
+          return true;
+        },
+        10000);
+  }
+
   void clickAt(XInput::WindowId window, int left, int top) {
     int x0 = 0, y0 = 0;
     x.origin(window, x0, y0);
@@ -209,14 +222,7 @@ TEST_F(Program, LearnsTypedWordsAndKeepsThemAfterTheClose) {
   const auto question = waitForWindow("Mirtal");
   ASSERT_NE(question, 0u) << "the close did not ask about the text";
   EXPECT_TRUE(stillRunning());
-  x.requestClose(question);
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        for (const auto& w : x.windowsOf(m_pid))
-          if (w.id == question) return false;
-        return true;
-      },
-      10000));
+  EXPECT_TRUE(closeAndWait(question));
   EXPECT_TRUE(stillRunning());
   // Copied, the text is somewhere: the close goes ahead without a question.
   clickAt(window, kCopyX, kCopyY);
@@ -254,14 +260,7 @@ TEST_F(Program, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
   ASSERT_EQ(::prlimit(m_pid, RLIMIT_FSIZE, nullptr, &lifted), 0) << strerror(errno);
   lifted.rlim_cur = lifted.rlim_max;
   ASSERT_EQ(::prlimit(m_pid, RLIMIT_FSIZE, &lifted, nullptr), 0) << strerror(errno);
-  x.requestClose(report);
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        for (const auto& w : x.windowsOf(m_pid))
-          if (w.id == report) return false;
-        return true;
-      },
-      10000));
+  EXPECT_TRUE(closeAndWait(report));
   clickAt(window, kCopyX, kCopyY);  // the text kept: no question at the close
   x.requestClose(window);
   const auto status = waitForExit();

@@ -7,7 +7,7 @@ utterance is a "SPEECH OUTPUT" line; no synthesiser is needed) and the mirtal
 program, driven by real keys (xdotool). Checks what Orca says. Every process
 it starts is ended, also when a check fails.
 
-Usage: ScreenReaderTest.py PATH_TO_MIRTAL
+Usage: ScreenReaderTest_atspi.py PATH_TO_MIRTAL
 Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start).
 """
 

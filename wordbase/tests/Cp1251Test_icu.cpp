@@ -6,6 +6,7 @@
 
 #include "tests/TestText.h"
 #include "wordbase/Cp1251.h"
+#include "wordbase/Learning.h"
 #include "wordbase/Lowercase.h"
 
 using namespace mirtal;
@@ -73,4 +74,15 @@ TEST(Lowercase, KeepsLengthAndEverythingButCapitals) {
   const std::string low = lowercase(text);
   EXPECT_EQ(low.size(), text.size());
   EXPECT_EQ(test::u8(low), "привет, ёлка! ґ ї ў abc-z\t5");
+}
+
+// Learning strips punctuation from the ends of a word: the bytes it takes for
+// punctuation are those whose characters Unicode files under punctuation.
+TEST(Cp1251Codec, LearningsPunctuationIsUnicodesPunctuationOfEveryByte) {
+  const auto& codes = cp1251::table();
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(isPunctuation(static_cast<char>(b)), static_cast<bool>(u_ispunct(codes[static_cast<std::size_t>(b)])))
+        << "U+" << std::hex << static_cast<int>(codes[static_cast<std::size_t>(b)]);
+  }
 }
