@@ -14,11 +14,17 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 source "$(dirname "$0")/../install-missing.sh"
 
+# Packages, a system locale and a cache under /var/cache: all of it is root's.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "scripts/windows/deps.sh: run it as root: it installs packages, makes the ru_RU.UTF-8 locale and builds into $WIN_CACHE" >&2
+  exit 1
+fi
+
+# Qt's host tools (qt6-base-dev-tools) must be the version of the Qt built
+# here: win_resolve_prefix takes that version from them.
 install_missing -- g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis \
   ninja-build cmake dpkg-dev qt6-base-dev qt6-base-dev-tools googletest xvfb xauth xdotool xclip imagemagick \
   unzip zip locales python3 qt6-translations-l10n fonts-dejavu-core fonts-liberation
-# Qt's host tools must be the version of the Qt built here (checked below).
-install_missing -- qt6-base-dev-tools
 
 # Wine maps file names and working folders through the Linux locale: without a
 # UTF-8 one a program started in a Cyrillic folder runs in C:\windows instead.
@@ -50,7 +56,7 @@ fetch_source() {
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
-# build_step NAME: true when NAME still has to be built into the prefix.
+# needs_build NAME: true when NAME still has to be built into the prefix.
 needs_build() { [ ! -f "$WIN_PREFIX/.built-$1" ]; }
 built() { touch "$WIN_PREFIX/.built-$1"; }
 
