@@ -218,6 +218,16 @@ TEST(WindowsFile, ErrorTextsNameTheFullPathAndTheSystemsReason) {
 }
 
 TEST(WindowsFile, SystemReasonsAreTheSystemsOwnWords) {
+  // The reasons come in the user's language: a user of a Russian Windows
+  // reads them in Russian (the Wine runner makes the user Russian).
+  if (PRIMARYLANGID(::GetUserDefaultUILanguage()) != LANG_RUSSIAN) GTEST_SKIP() << "the user's language is not Russian";
+  const auto hasCyrillic = [](const std::string& utf8) {
+    // Cyrillic letters are D0 or D1 followed by a byte of 80..BF in UTF-8.
+    for (std::size_t i = 0; i + 1 < utf8.size(); ++i)
+      if ((utf8[i] == '\xD0' || utf8[i] == '\xD1') && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+        return true;
+    return false;
+  };
   // (A folder has words of the program's own: AFolderInPlaceOfTheFileIsRefused.)
   for (const int code : {int{ERROR_ACCESS_DENIED}, int{ERROR_FILE_NOT_FOUND}, int{ERROR_SHARING_VIOLATION}}) {
     SCOPED_TRACE(code);
@@ -229,6 +239,7 @@ TEST(WindowsFile, SystemReasonsAreTheSystemsOwnWords) {
     EXPECT_FALSE(reason.empty());
     EXPECT_NE(reason.back(), '\n');
     EXPECT_EQ(reason.find("System error"), std::string::npos);
+    EXPECT_TRUE(hasCyrillic(reason)) << reason;
   }
 }
 
