@@ -168,6 +168,11 @@ class Session:
             self.xvfb.wait()
 
 
+# The files of the program that both packages must hold.
+PROGRAM_FILES = ("mirtal.exe", "qt.conf", "Qt6Widgets.dll", "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
+                 "imageformats/qjpeg.dll", "translations/qtbase_ru.qm")
+
+
 def package(args, suffix):
     path = args.build / f"Mirtal-{args.version}-{suffix}"
     program = args.build / "mirtal.exe"
@@ -184,6 +189,10 @@ def window_test(args, work):
         z.extractall(program_dir)
     exe = program_dir / "mirtal.exe"
     check(exe.exists(), "mirtal.exe is not at the zip's root")
+    # What the window needs beside the program: without the style plugin it
+    # still starts, but drawn in Qt's own style instead of the system's.
+    for name in PROGRAM_FILES:
+        check((program_dir / name).exists(), f"the zip lacks {name}")
     texts = work / "Мои тексты"
     texts.mkdir()
     base = texts / "bd.txt"
@@ -228,8 +237,7 @@ def installer_test(args, work):
         session.wine(setup, "/S")
         drive_c = work / "prefix" / "drive_c"
         installed = drive_c / "Program Files" / "Mirtal"
-        for name in ("mirtal.exe", "uninstall.exe", "qt.conf", "Qt6Widgets.dll", "platforms/qwindows.dll",
-                     "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll", "translations/qtbase_ru.qm"):
+        for name in PROGRAM_FILES + ("uninstall.exe",):
             check((installed / name).exists(), f"the installer did not put {name} into {installed}")
 
         key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirtal"
