@@ -180,6 +180,27 @@ TEST(WindowsFile, CyrillicFolderRoundTrip) {
   EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
 }
 
+TEST(WindowsFile, ASaveKeepsTheAttributesTheUserSet) {
+  // A user who hid bd.txt, or kept it out of the search index, finds it so
+  // after every save, though a save puts a new file in its place.
+  const Folder dir(L"Скрытая база");
+  const fs::path file = dir.path() / "bd.txt";
+  putBytes(file, cp(u"старое\r\n"));
+  const DWORD set = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), set));
+  // What the file system keeps of them (Wine keeps no "not indexed"); hidden, every one does.
+  const DWORD kept = ::GetFileAttributesW(file.c_str()) & set;
+  ASSERT_TRUE(kept & FILE_ATTRIBUTE_HIDDEN);
+  WordBase base("ru-RU");
+  base.load(file);
+  base.add(cp(u"новое"));
+  base.save(file);
+  ASSERT_EQ(bytesOf(file), cp(u"новое\r\nстарое\r\n"));
+  const DWORD now = ::GetFileAttributesW(file.c_str());
+  ASSERT_NE(now, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(now & set, kept) << std::hex << now;
+}
+
 TEST(WindowsFile, RelativeNameInACyrillicWorkingFolder) {
   const Folder dir(L"Мои тексты");
   const fs::path before = fs::current_path();
