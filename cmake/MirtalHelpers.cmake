@@ -162,3 +162,12 @@ function(mirtal_add_x11_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()
+
+# mirtal_program_path(result path): a path of the build machine as the test
+# programs see it: under Wine the Linux root is drive Z:.
+function(mirtal_program_path result path)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(path "Z:${path}")
+  endif()
+  set(${result} "${path}" PARENT_SCOPE)
+endfunction()

@@ -12,6 +12,5 @@ set(MIRTAL_WINDOWS_LEFT_OUT
   wordbase_save_fault_test "fork, SIGXFSZ and RLIMIT_FSIZE, permission bits and a forked second copy: wordbase_windows_file_test covers a read-only file, a held file, a folder in its place and two copies saving at once"
   window_posix_file_test "file modes that forbid reading and named pipes are POSIX's (window_odd_base_file_test and window_start_test cover a folder in bd.txt's place and a read-only bd.txt on Windows too)"
   cp1251_test "checks the code page table against ICU, which the Windows build does without (the table is the same source on every platform)"
-  wordbase_save_sync_test "counts fsync calls through a symbol of its own that the C library's calls reach by ELF interposition, which Windows linking lacks (FlushFileBuffers in the Win32 save is not counted by a test)"
   code_format "the sources are the same on every platform (checked in the Linux build)"
   desktop_file_valid "the desktop entry is for Linux desktops")

@@ -11,3 +11,6 @@ install_missing -- cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools lib
 # what a screen-reader user hears; without recommends, so no speech
 # synthesiser or desktop comes along.
 install_missing --no-install-recommends -- orca at-spi2-core python3-pyatspi dbus xdotool
+# The starter word base is made at build time from Debian's Russian data:
+# Tesseract's word list (and its tools to read it) checked by Hunspell.
+install_missing --no-install-recommends -- hunspell hunspell-ru tesseract-ocr tesseract-ocr-rus perl

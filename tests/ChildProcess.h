@@ -103,13 +103,20 @@ class LineChannel {
 };
 
 class ChildProcess {
+  // A pipe whose ends no program started later inherits; pipe and fcntl, as
+  // every POSIX system has them (the test starts no program meanwhile).
+  static bool closedOnExec(int ends[2]) {
+    return ::pipe(ends) == 0 && ::fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
+           ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+  }
+
  public:
   /// Forks. The child runs `body` with its end of the channel and ends with
   /// the code it returns; an exception ends it with code 99 after printing
   /// what it said. The child never returns into the test framework.
   explicit ChildProcess(const std::function<int(LineChannel&)>& body) {
     int down[2], up[2];
-    if (::pipe2(down, O_CLOEXEC) != 0 || ::pipe2(up, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (!closedOnExec(down) || !closedOnExec(up)) throw std::runtime_error("pipe failed");
     std::fflush(nullptr);
     m_pid = ::fork();
     if (m_pid < 0) throw std::runtime_error("fork failed");

@@ -1,5 +1,6 @@
-// The banner's browser start on Windows: the program found at its path is
-// started through the shell with the address as one argument, whatever
+// The Windows launcher: an address goes whole to the handler the system has
+// for its kind (the site link), and the banner's browser, found at its path,
+// is started through the shell with the address as one argument, whatever
 // spaces, quotes, backslashes or Cyrillic it holds.
 //
 // The test program stands in for the browser: started with "--echo <file>",
@@ -71,6 +72,33 @@ TEST(WindowsLauncher, StartsTheProgramWithEachArgumentWhole) {
   std::string expected;
   for (qsizetype i = 2; i < arguments.size(); ++i) expected += arguments[i].toStdString() + "\n";
   EXPECT_EQ(got, expected);
+}
+
+// The address is handed to the handler the user's system has for its kind,
+// whole: here a handler of a kind of address of the test's own, registered
+// for this user, which is this program echoing what it is given.
+TEST(WindowsLauncher, OpensAnAddressWithTheHandlerOfItsKind) {
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring scheme = L"mirtal-test-" + std::to_wstring(std::random_device()());
+  const fs::path out = fs::temp_directory_path() / (scheme + L".txt");
+  const std::wstring key = L"Software\\Classes\\" + scheme;
+  const std::wstring command = L"\"" + std::wstring(self) + L"\" --echo \"" + out.wstring() + L"\" \"%1\"";
+  const auto set = [](const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+    return ::RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_SZ, value.c_str(),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  };
+  ASSERT_TRUE(set(key, nullptr, L"URL:Mirtal test"));
+  ASSERT_TRUE(set(key, L"URL Protocol", L""));
+  ASSERT_TRUE(set(key + L"\\shell\\open\\command", nullptr, command));
+
+  const QString address = QString::fromStdWString(scheme) + QStringLiteral(":page?a=1&b=2");
+  mirtal::Launcher().openAddress(address);
+  const std::string got = waitForFile(out);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  std::error_code ec;
+  fs::remove(out, ec);
+  EXPECT_EQ(got, address.toStdString() + "\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs a cross-built Mirtal: <build>/Mirtal-<version>-win64.zip (portable:
-# everything at the zip's root) and <build>/Mirtal-<version>-setup.exe (the
-# installer), both from one stripped folder.
+# everything, the starter word base among it, in one folder Mirtal-<version>)
+# and <build>/Mirtal-<version>-setup.exe (the installer), both from that one
+# stripped folder.
 #
 #   bash scripts/windows/package.sh [build folder, default build-windows]
 set -euo pipefail
@@ -17,7 +18,7 @@ version=$(sed -n 's/^#define MIRTAL_VERSION "\(.*\)"$/\1/p' "$build/generated/Mi
   exit 1
 }
 
-name=Mirtal-$version-win64
+name=Mirtal-$version
 stage=$build/package/$name
 rm -rf "$build/package"
 mkdir -p "$stage"/{platforms,styles,imageformats,translations}
@@ -30,6 +31,15 @@ cp "$prefix/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
 cp "$WIN_REPO/packaging/windows/qt.conf" "$stage/"
 # Qt's own texts (menus, buttons of message boxes) in Russian.
 cp "$prefix/translations/qtbase_ru.qm" "$stage/translations/"
+# The starter word base, where the program started from its folder finds it,
+# and the notices of its sources.
+for file in bd.txt starter-base-notices.txt; do
+  [ -f "$build/starter/$file" ] || {
+    echo "package.sh: $build/starter/$file is missing (the build makes it with the program)" >&2
+    exit 1
+  }
+  cp "$build/starter/$file" "$stage/"
+done
 
 # The DLLs the program and its plugins import, found in Qt's and MinGW's
 # folders, and theirs in turn; Windows' own DLLs are not among them.
@@ -59,9 +69,12 @@ for dll in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libwinpthread-1
 done
 find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec "$WIN_TRIPLE-strip" --strip-unneeded {} +
 
-zip_file=$build/$name.zip
+# Everything in a folder named with the version: a newer zip unpacked where an
+# older one was makes a folder of its own, and never replaces the bd.txt of
+# the words a user learned in the old one.
+zip_file=$build/$name-win64.zip
 rm -f "$zip_file"
-(cd "$stage" && zip -q -r -X "$zip_file" .)
+(cd "$build/package" && zip -q -r -X "$zip_file" "$name")
 win_log "$zip_file ($(du -k "$zip_file" | cut -f1) KB)"
 
 setup=$build/Mirtal-$version-setup.exe

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """The packed Windows program under Wine, on an X server of its own.
 
-window     the portable zip unpacked into a folder with a Cyrillic name, the
-           program started from another one holding bd.txt; Russian typed
-           with Windows key events, Ctrl+1, the learn button, the copy button
-           (the clipboard read back through X), Alt+F4; bd.txt's bytes checked.
+window     the portable zip unpacked into a folder with a Cyrillic name
+           beside an older version's folder, which keeps its bd.txt; the
+           program started from its own folder offers the starter base's
+           words; then started from another one holding bd.txt: Russian
+           typed with Windows key events, Ctrl+1, the learn button, the copy
+           button (the clipboard read back through X), Alt+F4; bd.txt's
+           bytes checked.
 installer  the installer run silently in a fresh Wine prefix, its files,
-           uninstall entry and Start-menu shortcut checked, the program
-           started through the shortcut (it must work in the user's
-           Documents), closed, and uninstalled silently.
+           uninstall entry and Start-menu shortcut checked, the starter base
+           put into the user's Documents, the program started through the
+           shortcut (it must work there and offer the starter's words),
+           closed; a user's bd.txt kept byte for byte by installing again
+           and by the silent uninstall.
 
 Run by ctest in a Windows build made on Linux; every failure says what a
 person would have seen go wrong.
@@ -30,7 +35,7 @@ INFO_LINE = "Mirtal програма для тех кто медленно пе�
 TEXT_BOX = (297, 277)
 LEARN_BUTTON = (225, 447)  # "Запомнить новые слова из текста"
 COPY_BUTTON = (420, 447)  # "скопировать весь текст в память"
-VK_CONTROL, VK_MENU, VK_F4, VK_1 = 0x11, 0x12, 0x73, 0x31
+VK_CONTROL, VK_MENU, VK_F4, VK_1, VK_3 = 0x11, 0x12, 0x73, 0x31, 0x33
 
 
 class Failure(Exception):
@@ -170,7 +175,23 @@ class Session:
 
 # The files of the program that both packages must hold.
 PROGRAM_FILES = ("mirtal.exe", "qt.conf", "Qt6Widgets.dll", "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
-                 "imageformats/qjpeg.dll", "translations/qtbase_ru.qm")
+                 "imageformats/qjpeg.dll", "translations/qtbase_ru.qm", "starter-base-notices.txt")
+
+
+def starter_base(args):
+    """The starter base the build made, which the packages must bring."""
+    starter = read_bytes(args.build / "starter" / "bd.txt")
+    check(starter and starter.count(b"\r\n") > 100000, "the build's starter base is missing or small")
+    return starter
+
+
+def offers_starter_words(session):
+    """Types «здравс» into the window, takes slot 3 and copies the text: the
+    starter base offers здравствует, здравствуй, здравствуйте first."""
+    session.input("click", *TEXT_BOX, "type", code_points("здравс"), "pause", "300",
+                  "chord", f"{VK_CONTROL:x},{VK_3:x}", "pause", "1200", "click", *COPY_BUTTON)
+    check(wait_until(lambda: session.clipboard() == "здравствуйте ", 10),
+          f"«здравс» and Ctrl+3 gave {session.clipboard()!r}, expected 'здравствуйте ': no starter base")
 
 
 def package(args, suffix):
@@ -183,16 +204,25 @@ def package(args, suffix):
 
 
 def window_test(args, work):
-    # Unpacked where a person might: a folder with a Cyrillic name.
+    # Unpacked where a person might: a folder with a Cyrillic name, where an
+    # older version was unpacked before and learned the user's words.
     program_dir = work / "Программа Миртал"
+    older = program_dir / "Mirtal-1.1.0.0"
+    older.mkdir(parents=True)
+    learned_before = cp1251("здравствуйте\r\nмойслово\r\n")
+    (older / "bd.txt").write_bytes(learned_before)
     with zipfile.ZipFile(package(args, "win64.zip")) as z:
         z.extractall(program_dir)
-    exe = program_dir / "mirtal.exe"
-    check(exe.exists(), "mirtal.exe is not at the zip's root")
+    check(read_bytes(older / "bd.txt") == learned_before, "unpacking the zip replaced an older folder's bd.txt")
+    folder = program_dir / f"Mirtal-{args.version}"
+    exe = folder / "mirtal.exe"
+    check(exe.exists(), f"mirtal.exe is not in the zip's folder Mirtal-{args.version}")
     # What the window needs beside the program: without the style plugin it
     # still starts, but drawn in Qt's own style instead of the system's.
     for name in PROGRAM_FILES:
-        check((program_dir / name).exists(), f"the zip lacks {name}")
+        check((folder / name).exists(), f"the zip lacks {name}")
+    starter = starter_base(args)
+    check(read_bytes(folder / "bd.txt") == starter, "the zip's bd.txt is not the build's starter base")
     texts = work / "Мои тексты"
     texts.mkdir()
     base = texts / "bd.txt"
@@ -202,6 +232,13 @@ def window_test(args, work):
     session = Session(args, work, work / "prefix")
     try:
         session.boot()
+        # Started from its own folder, as a double-click starts it.
+        program = session.start(exe, cwd=folder)
+        offers_starter_words(session)
+        session.input("chord", f"{VK_MENU:x},{VK_F4:x}", "gone")
+        check(wait_until(lambda: program.poll() is not None), "the program still runs after its window closed")
+        check(read_bytes(folder / "bd.txt") == starter, "closing changed the starter base")
+
         program = session.start(exe, cwd=texts)
         session.input("pause", "500")
         session.screenshot("wine_window_test_start.png")
@@ -251,6 +288,9 @@ def installer_test(args, work):
                      if not p.startswith(str(drive_c / "users/Public"))]
         check(len(documents) == 1, f"the user's Documents: {documents}")
         documents = documents[0]
+        starter = starter_base(args)
+        check(read_bytes(documents / "bd.txt") == starter, "the installer did not put the starter base into Documents")
+        check(not (installed / "bd.txt").exists(), "the installer put a bd.txt into Program Files")
 
         # Started as from the Start menu: the shortcut says where it works.
         session.wine("start", "/unix", shortcuts[0])
@@ -258,12 +298,17 @@ def installer_test(args, work):
         session.screenshot("wine_installer_test_start.png")
         check(wait_until(lambda: read_bytes(documents / "info.txt") == cp1251(INFO_LINE), 10),
               f"info.txt not written in the user's Documents ({documents}): the shortcut's working folder")
+        offers_starter_words(session)
         session.input("chord", f"{VK_MENU:x},{VK_F4:x}", "gone")
-        check(wait_until(lambda: read_bytes(documents / "bd.txt") is not None),
-              "bd.txt was not saved in Documents at the close")
         # Windows keeps a running program's files: the uninstaller comes after it ended.
         check(wait_until(lambda: not running(r"Program Files\Mirtal\mirtal.exe")),
               "the program still runs after its window closed")
+
+        # The user's own words, then an upgrade (the installer run again): they stay.
+        users_base = cp1251("здравствуйте\r\nмойслово\r\n")
+        (documents / "bd.txt").write_bytes(users_base)
+        session.wine(setup, "/S")
+        check(read_bytes(documents / "bd.txt") == users_base, "installing again replaced the user's bd.txt")
 
         # The uninstaller copies itself away and returns at once: wait for its work.
         session.wine(installed / "uninstall.exe", "/S")
@@ -271,7 +316,7 @@ def installer_test(args, work):
         check(wait_until(lambda: not Path(shortcuts[0]).exists(), 10), "the shortcut stays after the uninstall")
         after = session.wine("reg", "query", key, check_status=False)
         check("uninstall.exe" not in after, f"the uninstall entry stays:\n{after}")
-        check(read_bytes(documents / "bd.txt") is not None, "the uninstaller removed the user's bd.txt")
+        check(read_bytes(documents / "bd.txt") == users_base, "the uninstaller changed or removed the user's bd.txt")
     finally:
         session.close()
 

@@ -10,13 +10,16 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/FileErrorCheck.h"
+#include "tests/ImportHook_win32.h"
+#include "tests/TempDir.h"
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileError.h"
 #include "wordbase/FileIo.h"
@@ -30,31 +33,11 @@ namespace {
 
 std::string cp(const char16_t* text) { return cp1251::fromUtf16(text); }
 
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void putBytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh folder under the system's temporary folder, removed with all it holds.
+// A folder of the given name (Cyrillic names among them) in a TempDir of its own.
 class Folder {
  public:
-  explicit Folder(const std::wstring& leaf = L"") {
-    std::random_device random;
-    m_root = fs::temp_directory_path() / (L"mirtal-test-" + std::to_wstring(random()));
-    fs::create_directories(m_root);
-    m_path = leaf.empty() ? m_root : m_root / leaf;
+  explicit Folder(const std::wstring& leaf = L"") : m_path(leaf.empty() ? m_root.path() : m_root.path() / leaf) {
     fs::create_directories(m_path);
-  }
-  ~Folder() {
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(m_root, ec))
-      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(m_root, ec);
   }
   const fs::path& path() const { return m_path; }
   // Names in the folder other than `keep`.
@@ -66,18 +49,14 @@ class Folder {
   }
 
  private:
-  fs::path m_root, m_path;
+  test::TempDir m_root;
+  fs::path m_path;
 };
 
 std::string baseBytes(const std::vector<std::string>& words) {
   std::string out;
   for (const auto& w : words) out += w + "\r\n";
   return out;
-}
-
-std::string expectedError(FileError::Kind kind, const fs::path& file, int code) {
-  return std::string(kind == FileError::Kind::Open ? "Не удаётся открыть файл \"" : "Не удаётся создать файл \"") +
-         pathText(fs::absolute(file).lexically_normal()) + "\". " + systemReason(code);
 }
 
 // The running copy of the test program started again in a role.
@@ -165,18 +144,33 @@ int childMain(const std::string& role, const fs::path& folder) {
     }
     return 0;
   }
+  if (role == "die-writing") {
+    // Killed as the first bytes of the new file go out: what a crash, a
+    // power cut of the process or the task manager does in mid-save.
+    static test::ImportHook* hook = nullptr;
+    struct Die {
+      static BOOL WINAPI writeFile(HANDLE h, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
+        if (::GetFileType(h) == FILE_TYPE_DISK) ::TerminateProcess(::GetCurrentProcess(), 7);
+        return hook->original<decltype(&writeFile)>()(h, data, size, done, overlapped);
+      }
+    };
+    test::ImportHook writes("kernel32.dll", "WriteFile", reinterpret_cast<void*>(&Die::writeFile));
+    hook = &writes;
+    writeWholeFile(file, "new\r\n");
+    return 0;
+  }
   return 3;
 }
 
 TEST(WindowsFile, CyrillicFolderRoundTrip) {
   const Folder dir(L"Мои документы");
   const fs::path file = dir.path() / "bd.txt";
-  putBytes(file, cp(u"ёж\r\nПривет\nабв\r"));
+  test::writeFile(file, cp(u"ёж\r\nПривет\nабв\r"));
   WordBase base("ru-RU");
   base.load(file);
   base.add(cp(u"яблоко"));
   base.save(file);
-  EXPECT_EQ(bytesOf(file), baseBytes({cp(u"абв"), cp(u"ёж"), cp(u"Привет"), cp(u"яблоко")}));
+  EXPECT_EQ(test::fileBytes(file), baseBytes({cp(u"абв"), cp(u"ёж"), cp(u"Привет"), cp(u"яблоко")}));
   EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
 }
 
@@ -185,7 +179,7 @@ TEST(WindowsFile, ASaveKeepsTheAttributesTheUserSet) {
   // after every save, though a save puts a new file in its place.
   const Folder dir(L"Скрытая база");
   const fs::path file = dir.path() / "bd.txt";
-  putBytes(file, cp(u"старое\r\n"));
+  test::writeFile(file, cp(u"старое\r\n"));
   const DWORD set = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   ASSERT_TRUE(::SetFileAttributesW(file.c_str(), set));
   // What the file system keeps of them (Wine keeps no "not indexed"); hidden, every one does.
@@ -195,7 +189,7 @@ TEST(WindowsFile, ASaveKeepsTheAttributesTheUserSet) {
   base.load(file);
   base.add(cp(u"новое"));
   base.save(file);
-  ASSERT_EQ(bytesOf(file), cp(u"новое\r\nстарое\r\n"));
+  ASSERT_EQ(test::fileBytes(file), cp(u"новое\r\nстарое\r\n"));
   const DWORD now = ::GetFileAttributesW(file.c_str());
   ASSERT_NE(now, INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(now & set, kept) << std::hex << now;
@@ -211,30 +205,24 @@ TEST(WindowsFile, RelativeNameInACyrillicWorkingFolder) {
   WordBase again("ru-RU");
   again.load("bd.txt");
   fs::current_path(before);
-  EXPECT_EQ(bytesOf(dir.path() / "bd.txt"), cp(u"слово") + "\r\n");
+  EXPECT_EQ(test::fileBytes(dir.path() / "bd.txt"), cp(u"слово") + "\r\n");
   EXPECT_EQ(again.count(), 1u);
 }
 
 TEST(WindowsFile, ErrorTextsNameTheFullPathAndTheSystemsReason) {
   const Folder dir(L"Папка");
   const fs::path file = dir.path() / "bd.txt";
-  putBytes(file, "old\r\n");
+  test::writeFile(file, "old\r\n");
   ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
   WordBase base("ru-RU");
   base.add("new");
-  try {
-    base.save(file);
-    ADD_FAILURE() << "a read-only bd.txt was written";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.kind(), FileError::Kind::Create);
-    EXPECT_EQ(e.errorNumber(), int{ERROR_ACCESS_DENIED});
-    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Create, file, ERROR_ACCESS_DENIED));
-    // The path in UTF-8, whatever the code page.
-    EXPECT_NE(std::string(e.what()).find(reinterpret_cast<const char*>(u8"Папка\\bd.txt")), std::string::npos)
-        << e.what();
-  }
+  EXPECT_FILE_ERROR(base.save(file), FileError::Kind::Create, ERROR_ACCESS_DENIED, file);
+  // The path in UTF-8, whatever the code page.
+  EXPECT_NE(test::fileErrorText(FileError::Kind::Create, ERROR_ACCESS_DENIED, file)
+                .find(reinterpret_cast<const char*>(u8"Папка\\bd.txt")),
+            std::string::npos);
   ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(bytesOf(file), "old\r\n");
+  EXPECT_EQ(test::fileBytes(file), "old\r\n");
   EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
 }
 
@@ -270,19 +258,19 @@ TEST(WindowsFile, AFolderInPlaceOfTheFileIsRefused) {
   fs::create_directory(file);
   WordBase base("ru-RU");
   // Said in words, not "access denied", which is what the system says of it.
-  try {
-    base.load(file);
-    ADD_FAILURE() << "a folder was read";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), test::fileErrorText(FileError::Kind::Open, test::folderReason(), file));
-  }
+  const auto reportOf = [](const std::function<void()>& call) -> std::string {
+    try {
+      call();
+    } catch (const FileError& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  EXPECT_TRUE(
+      test::showsFileError(reportOf([&] { base.load(file); }), FileError::Kind::Open, test::folderReason(), file));
   base.add("word");
-  try {
-    base.save(file);
-    ADD_FAILURE() << "a folder was written over";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), test::fileErrorText(FileError::Kind::Create, test::folderReason(), file));
-  }
+  EXPECT_TRUE(
+      test::showsFileError(reportOf([&] { base.save(file); }), FileError::Kind::Create, test::folderReason(), file));
   EXPECT_TRUE(fs::is_directory(file));
 }
 
@@ -298,27 +286,22 @@ TEST(WindowsFile, ADeviceIsNotReadAsAFile) {
 TEST(WindowsFile, MissingFileReportsTheSystemsReason) {
   const Folder dir;
   const fs::path file = dir.path() / "bd.txt";
-  try {
-    readWholeFile(file);
-    ADD_FAILURE() << "a missing file was read";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), expectedError(FileError::Kind::Open, file, ERROR_FILE_NOT_FOUND));
-  }
+  EXPECT_FILE_ERROR(readWholeFile(file), FileError::Kind::Open, ERROR_FILE_NOT_FOUND, file);
 }
 
 TEST(WindowsFile, AFileHeldOpenByAnotherProgramKeepsItsBytes) {
   const Folder dir;
   const fs::path file = dir.path() / "bd.txt";
-  putBytes(file, "old\r\n");
+  test::writeFile(file, "old\r\n");
   // Held as an editor that shares reading only holds it.
   HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_THROW(writeWholeFile(file, "new\r\n"), FileError);
   ::CloseHandle(held);
-  EXPECT_EQ(bytesOf(file), "old\r\n");
+  EXPECT_EQ(test::fileBytes(file), "old\r\n");
   EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
   writeWholeFile(file, "new\r\n");
-  EXPECT_EQ(bytesOf(file), "new\r\n");
+  EXPECT_EQ(test::fileBytes(file), "new\r\n");
 }
 
 TEST(WindowsFile, IdentityIsTheFileWrittenAndChangesWithAnotherWriter) {
@@ -344,7 +327,7 @@ TEST(WindowsFile, IdentityIsTheFileWrittenAndChangesWithAnotherWriter) {
 TEST(WindowsFile, ASaveMergesTheWordsAnotherCopyWroteMeanwhile) {
   const Folder dir;
   const fs::path file = dir.path() / "bd.txt";
-  putBytes(file, "common\r\n");
+  test::writeFile(file, "common\r\n");
   WordBase first("ru-RU"), second("ru-RU");
   first.load(file);
   second.load(file);
@@ -352,7 +335,7 @@ TEST(WindowsFile, ASaveMergesTheWordsAnotherCopyWroteMeanwhile) {
   second.save(file);
   first.add("first");
   first.save(file);
-  EXPECT_EQ(bytesOf(file), "common\r\nfirst\r\nsecond\r\n");
+  EXPECT_EQ(test::fileBytes(file), "common\r\nfirst\r\nsecond\r\n");
 }
 
 TEST(WindowsFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
@@ -373,7 +356,7 @@ TEST(WindowsFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
       child.kill();
     }
     ::CloseHandle(started);
-    const std::string now = bytesOf(file);
+    const std::string now = test::fileBytes(file);
     EXPECT_TRUE(now == a || now == b) << "bd.txt holds " << now.size() << " bytes";
     // A kill between the temporary file's unmarking and its rename leaves it.
     for (const auto& name : dir.othersThan(L"bd.txt")) {
@@ -383,6 +366,54 @@ TEST(WindowsFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
   }
   RecordProperty("stray_temporary_files", strays);
   EXPECT_LT(strays, kKills / 2) << "the delete-pending temporary file should go with a killed process";
+}
+
+TEST(WindowsFile, AKillWhileTheNewFileIsWrittenLeavesNothingBehind) {
+  const Folder dir(L"Прерванное сохранение");
+  const fs::path file = dir.path() / "bd.txt";
+  test::writeFile(file, "old\r\n");
+  Child child("die-writing", dir.path());
+  ASSERT_EQ(child.wait(std::chrono::seconds(60)), 7) << "the child was not killed while writing";
+  EXPECT_EQ(test::fileBytes(file), "old\r\n");
+  // The temporary file was marked to go with the process's handles.
+  EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+}
+
+TEST(WindowsFile, AnotherCopySavesWhileThisOneReads) {
+  // Another copy of the program saves bd.txt (puts its new file in the
+  // name's place) at the moment this one is reading it: neither may fail.
+  const Folder dir;
+  const fs::path file = dir.path() / "bd.txt";
+  test::writeFile(file, cp(u"старое\r\n"));
+  static test::ImportHook* hook = nullptr;
+  static const fs::path* target = nullptr;
+  static std::string otherSave;
+  struct Meanwhile {
+    static BOOL WINAPI readFile(HANDLE h, LPVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
+      if (target) {
+        const fs::path* once = std::exchange(target, nullptr);
+        try {
+          writeWholeFile(*once, cp(u"другая копия\r\n"));
+          otherSave = "saved";
+        } catch (const FileError& e) {
+          otherSave = e.what();
+        }
+      }
+      return hook->original<decltype(&readFile)>()(h, data, size, done, overlapped);
+    }
+  };
+  test::ImportHook reads("kernel32.dll", "ReadFile", reinterpret_cast<void*>(&Meanwhile::readFile));
+  hook = &reads;
+  target = &file;
+  otherSave.clear();
+  WordBase base("ru-RU");
+  EXPECT_NO_THROW(base.load(file));
+  target = nullptr;
+  EXPECT_EQ(otherSave, "saved") << "the other copy's save failed while this one read";
+  // This copy read the file as it was when it opened it.
+  EXPECT_EQ(base.count(), 1u);
+  EXPECT_NE(base.find(cp(u"старое")), WordBase::npos);
+  EXPECT_EQ(test::fileBytes(file), cp(u"другая копия\r\n"));
 }
 
 TEST(WindowsFile, TheLockMakesASecondProcessWaitAndGoesWithItsHolder) {
@@ -421,7 +452,7 @@ TEST(WindowsFile, TheLockMakesASecondProcessWaitAndGoesWithItsHolder) {
 TEST(WindowsFile, CopiesSavingAtOnceKeepEachOthersWords) {
   const Folder dir(L"Две копии");
   const fs::path file = dir.path() / "bd.txt";
-  putBytes(file, "common\r\n");
+  test::writeFile(file, "common\r\n");
   HANDLE go = event(dir.path(), L"go");
   HANDLE loadedX = event(dir.path(), L"loaded-learn-x"), loadedY = event(dir.path(), L"loaded-learn-y");
   {

@@ -1,0 +1,70 @@
+// The starter base the build makes: only lowercase Russian words spelled
+// right, in the program's own order and form, with its sources' notices.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "tests/TempDir.h"
+#include "tests/TestText.h"
+#include "wordbase/WordBase.h"
+
+using namespace mirtal;
+using namespace mirtal::test;
+
+namespace {
+
+// Lowercase Cyrillic in Windows-1251: а..я and ё.
+bool lowercaseCyrillic(unsigned char c) { return c >= 0xE0 || c == 0xB8; }
+
+TEST(StarterBase, HoldsOnlyLowercaseRussianWordsOneALineWithCrLf) {
+  const std::string bytes = fileBytes(MIRTAL_STARTER_BASE_FILE);
+  ASSERT_GT(bytes.size(), 1000000u);
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < bytes.size(); ++lines) {
+    const std::size_t end = bytes.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "the last line has no CR LF";
+    const std::string_view word(bytes.data() + start, end - start);
+    bool good = !word.empty() && word.front() != '-' && word.back() != '-';
+    for (std::size_t i = 0; good && i < word.size(); ++i) {
+      const auto c = static_cast<unsigned char>(word[i]);
+      good = lowercaseCyrillic(c) || (c == '-' && word[i - 1] != '-');
+    }
+    ASSERT_TRUE(good) << "line " << lines + 1;
+    start = end + 2;
+  }
+  EXPECT_GT(lines, 100000u);
+}
+
+TEST(StarterBase, IsInTheProgramsOwnOrderWithoutRepeats) {
+  // Read and written again by the word base, it comes out the same.
+  TempDir dir;
+  const std::string bytes = fileBytes(MIRTAL_STARTER_BASE_FILE);
+  writeFile(dir.path() / "in.txt", bytes);
+  WordBase base("ru_RU");
+  base.load(dir.path() / "in.txt");
+  base.save(dir.path() / "out.txt");
+  EXPECT_EQ(fileBytes(dir.path() / "out.txt"), bytes);
+}
+
+TEST(StarterBase, OffersEverydayWordsAndNoMisspellings) {
+  WordBase base("ru_RU");
+  base.load(MIRTAL_STARTER_BASE_FILE);
+  for (const char* word : {"здравствуйте", "спасибо", "пожалуйста", "кто-то", "из-за", "ёлка"})
+    EXPECT_NE(base.find(w(word)), WordBase::npos) << word;
+  // Words of real text that the dictionary rejects: a slow typist would copy them.
+  for (const char* word : {"апплодируют", "банеры", "москва", "ктото"})
+    EXPECT_EQ(base.find(w(word)), WordBase::npos) << word;
+}
+
+TEST(StarterBase, ComesWithTheNoticesOfItsSources) {
+  const std::string notices = fileBytes(MIRTAL_STARTER_NOTICES_FILE);
+  EXPECT_NE(notices.find("Alexander I. Lebedev"), std::string::npos);
+  EXPECT_NE(notices.find("Modified versions must be clearly marked as such"), std::string::npos);
+  EXPECT_NE(notices.find("Apache License, Version 2.0"), std::string::npos);
+  EXPECT_NE(notices.find("modified version"), std::string::npos);
+}
+
+}  // namespace
