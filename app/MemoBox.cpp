@@ -1,10 +1,13 @@
 #include "app/MemoBox.h"
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <memory>
 
 #include "app/QtText.h"
 #include "wordbase/Cp1251.h"
@@ -77,6 +80,14 @@ void MemoBox::clearSilently() {
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* event) {
+  // The menu key and Shift+F10 open the context menu at the caret on every
+  // platform; some send no context menu event of their own for them.
+  const bool shiftOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+  if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && shiftOnly)) {
+    showContextMenu(viewport()->mapToGlobal(cursorRect().bottomLeft()));
+    event->accept();
+    return;
+  }
   const QString text = event->text();
   const QString fixed = representable(text);
   if (fixed == text) {
@@ -87,6 +98,24 @@ void MemoBox::keyPressEvent(QKeyEvent* event) {
                      static_cast<quint16>(event->count()));
   QPlainTextEdit::keyPressEvent(&replaced);
   event->setAccepted(replaced.isAccepted());
+}
+
+void MemoBox::contextMenuEvent(QContextMenuEvent* event) {
+  showContextMenu(event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(cursorRect().bottomLeft())
+                                                                 : event->globalPos());
+  event->accept();
+}
+
+void MemoBox::showContextMenu(const QPoint& globalPos) {
+  // A platform that also turns the menu key into a context menu event would
+  // otherwise open a second menu over the first.
+  if (m_menuOpen) return;
+  m_menuOpen = true;
+  const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  menu->setObjectName(QStringLiteral("Memo1Menu"));
+  if (m_extendMenu) m_extendMenu(*menu);
+  menu->exec(globalPos);
+  m_menuOpen = false;
 }
 
 void MemoBox::inputMethodEvent(QInputMethodEvent* event) {

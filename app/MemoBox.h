@@ -3,7 +3,10 @@
 // what is seen is what is learned and saved.
 
 #include <QPlainTextEdit>
+#include <functional>
 #include <string>
+
+class QMenu;
 
 namespace mirtal {
 
@@ -25,10 +28,21 @@ class MemoBox : public QPlainTextEdit {
   /// A character outside the code page becomes '?'.
   static QString representable(const QString& text);
 
+  /// Called with the text box's own context menu before it is shown, so the
+  /// window can add its entries after Qt's.
+  void setMenuExtender(std::function<void(QMenu&)> extend) { m_extendMenu = std::move(extend); }
+  /// Shows the context menu at a point of the screen; one at a time.
+  void showContextMenu(const QPoint& globalPos);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  std::function<void(QMenu&)> m_extendMenu;
+  bool m_menuOpen = false;
 };
 
 }  // namespace mirtal

@@ -315,6 +315,12 @@ void TForm1::connectHandlers() {
   onSignal(Button14, &QPushButton::clicked, &TForm1::Button14Click);
   onSignal(Button15, &QPushButton::clicked, &TForm1::Button15Click);
   onSignal(ListBox1, &QAbstractItemView::doubleClicked, &TForm1::ListBox1DblClick);
+  Memo1->setMenuExtender([this](QMenu& menu) { extendMemoMenu(menu); });
+  for (QLabel* slot : SuggestionSlots()) {
+    slot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(slot, &QWidget::customContextMenuRequested, this,
+            [this, slot](const QPoint& pos) { showSlotMenu(slot, pos); });
+  }
   Timer2->start();
   Timer4->start();
 }
@@ -332,6 +338,8 @@ void TForm1::guarded(Handler&& handler) {
     showError(errorText(e));
   }
 }
+
+void TForm1::runGuarded(const std::function<void()>& handler) { guarded(handler); }
 
 QMessageBox* TForm1::errorReport(const QString& text) {
   // Modal for the whole program, but without a nested event loop: the
@@ -514,7 +522,9 @@ void TForm1::Timer2Timer() {
   Timer2->stop();
 }
 
-void TForm1::FormClose() { WordBase->save(kWordBaseFile); }
+void TForm1::FormClose() { saveWordBase(); }
+
+void TForm1::saveWordBase() { WordBase->save(kWordBaseFile); }
 
 void TForm1::Memo1Change() { Label8->setText(toQ(CurrentWordOf(Memo1->lastLine()))); }
 
@@ -571,9 +581,11 @@ void TForm1::runPendingUpdateCheck() {
 
 void TForm1::Button2Click() {
   runPendingUpdateCheck();
-  m_unsavedWords += LearnWords(*WordBase, Memo1->wholeText());
+  m_unsavedWords += LearnWords(*WordBase, Memo1->wholeText(), &m_lastLearned);
   setCaption(Label1, WordCountText(*WordBase));
-  WordBase->save(kWordBaseFile);
+  saveWordBase();
+  // Told once they are in bd.txt too; a failed save has its own report.
+  showLearned(m_lastLearned);
   m_unsavedWords = 0;
 }
 

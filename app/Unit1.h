@@ -4,8 +4,10 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "site/SiteSettings.h"
 #include "wordbase/FileIo.h"
@@ -15,6 +17,7 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QMessageBox;
 class QPushButton;
 class QTimer;
@@ -113,10 +116,19 @@ class TForm1 : public QWidget {
   void Label4MouseMove();
   void Label4MouseLeave();
   void Image1Click();
+  void saveWordBase();
+  // Telling what a learning added, and taking words out again.
+  void showLearned(const std::vector<std::string>& added);
+  void extendMemoMenu(QMenu& menu);
+  void showSlotMenu(QLabel* slot, const QPoint& pos);
+  /// Asks, Нет by default, then removes the words and saves the base.
+  void askAndRemove(std::vector<std::string> words);
 
   /// Runs a handler; an error that escapes it is shown as the error report.
   template <class Handler>
   void guarded(Handler&& handler);
+  /// guarded() for the window's other source files.
+  void runGuarded(const std::function<void()>& handler);
   /// Runs `handler`, guarded, at each emission of `signal`.
   template <class Sender, class Signal>
   void onSignal(Sender* sender, Signal signal, void (TForm1::*handler)());
@@ -172,7 +184,8 @@ class TForm1 : public QWidget {
   mirtal::FileIdentity m_writtenIdentity;
   bool m_textUnsaved = false;  // changed since it was last saved or copied
   std::array<QWidget*, 15> m_t9Panel{};
-  std::size_t m_unsavedWords = 0;  // learned in this run and not yet in bd.txt
+  std::size_t m_unsavedWords = 0;          // learned in this run and not yet in bd.txt
+  std::vector<std::string> m_lastLearned;  // what the last learning click added and is still in the base
   bool m_closeWithoutSaving = false;
   bool m_fitting = false;
   bool m_centred = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
+#include "wordbase/Collation.h"
 #include "wordbase/Lowercase.h"
 #include "wordbase/WordBase.h"
 
@@ -47,13 +49,22 @@ std::string WordOfToken(std::string_view token) {
   return word;
 }
 
-std::size_t LearnWords(WordBase& base, std::string_view text) {
+std::size_t LearnWords(WordBase& base, std::string_view text, std::vector<std::string>* added) {
   std::vector<std::string> words;
   for (std::string_view token : SplitOnSpaces(text)) {
     std::string word = WordOfToken(token);
     if (!word.empty()) words.push_back(std::move(word));
   }
-  return base.addMany(words);
+  if (!added) return base.addMany(words);
+  // The words the base lacks, the first of equal ones: what adding them one
+  // by one would add.
+  const Collation& collation = base.collation();
+  const auto before = [&collation](const std::string& a, const std::string& b) { return collation.compare(a, b) < 0; };
+  std::set<std::string, decltype(before)> seen(before);
+  added->clear();
+  for (const std::string& word : words)
+    if (base.find(word) == WordBase::npos && seen.insert(word).second) added->push_back(word);
+  return base.addMany(*added);
 }
 
 }  // namespace mirtal

@@ -26,7 +26,8 @@ bool isPunctuation(char c);
 std::string WordOfToken(std::string_view token);
 
 /// Adds every word of the text that the base lacks, in one merge; the result
-/// is that of adding them one by one in text order. Gives the number added.
-std::size_t LearnWords(WordBase& base, std::string_view text);
+/// is that of adding them one by one in text order. Gives the number added;
+/// `added`, when given, receives those words in text order, each once.
+std::size_t LearnWords(WordBase& base, std::string_view text, std::vector<std::string>* added = nullptr);
 
 }  // namespace mirtal

@@ -29,6 +29,12 @@
 //
 // Everything after the lookup is there to build the three arrays quickly
 // from a whole file or a learned text.
+//
+// A save merges with the file as another copy of the program may have left
+// it. Rather than a copy of the file as last read, which would double the
+// memory, the base keeps what the merge needs of its own side: a mark on
+// each entry added since (in padding, free) and the list of words removed
+// since (16 bytes a word, rarely more than a few).
 
 namespace mirtal {
 
@@ -50,8 +56,52 @@ std::ptrdiff_t WordBase::find(std::string_view text) const {
 std::size_t WordBase::add(std::string_view text) {
   const std::size_t pos = lowerBound(text);
   if (pos < m_entries.size() && m_collation.compare(m_entries[pos].word(), text) == 0) return pos;
-  mergeNew(std::span<const std::string_view>(&text, 1), {static_cast<std::uint32_t>(pos)});
+  const std::span<const std::string_view> one(&text, 1);
+  mergeNew(one, {static_cast<std::uint32_t>(pos)}, true);
+  forgetRemoved(one);
   return pos;
+}
+
+bool WordBase::remove(std::string_view text) {
+  const std::ptrdiff_t at = find(text);
+  if (at == npos) return false;
+  const Entry gone = m_entries[static_cast<std::size_t>(at)];
+  // Room first: after the entry has gone nothing may fail, or a later save
+  // would bring it back from the file.
+  m_removed.reserve(m_removed.size() + 1);
+  dropEntries({static_cast<std::uint32_t>(at)});
+  const auto place =
+      std::lower_bound(m_removed.begin(), m_removed.end(), gone.word(),
+                       [&](const Entry& e, std::string_view t) { return m_collation.compare(e.word(), t) < 0; });
+  m_removed.insert(place, Entry{gone.data, gone.size, false});
+  return true;
+}
+
+// `positions` ascending. Linear in the base, as a removal by the user or a
+// save is anyway.
+void WordBase::dropEntries(const std::vector<std::uint32_t>& positions) {
+  if (positions.empty()) return;
+  constexpr std::uint32_t kGone = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t n = m_entries.size();
+  std::vector<std::uint32_t> oldToNew(n);
+  std::size_t next = 0, kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (next < positions.size() && positions[next] == i) {
+      oldToNew[i] = kGone;
+      ++next;
+      continue;
+    }
+    oldToNew[i] = static_cast<std::uint32_t>(kept);
+    m_entries[kept++] = m_entries[i];
+  }
+  m_entries.resize(kept);
+  // The byte order of the others is unchanged: only their positions move.
+  std::size_t k = 0;
+  for (const std::uint32_t p : m_byBytes)
+    if (oldToNew[p] != kGone) m_byBytes[k++] = oldToNew[p];
+  m_byBytes.resize(k);
+  rebuildMinTree();
+  if (m_synced) m_synced->holdsEntries = false;
 }
 
 std::pair<std::size_t, std::size_t> WordBase::byteRange(std::string_view prefix) const {
@@ -313,7 +363,9 @@ std::vector<std::string_view> WordBase::sortedByKeys(std::vector<std::string_vie
 
 // Drops from `sorted` (in collation order, no two equal) what the base holds
 // already; gives where each of the others goes among the present entries.
-std::vector<std::uint32_t> WordBase::dropPresent(std::vector<std::string_view>& sorted) const {
+// `present`, when given, receives the positions of the entries found, ascending.
+std::vector<std::uint32_t> WordBase::dropPresent(std::vector<std::string_view>& sorted,
+                                                 std::vector<std::uint32_t>* present) const {
   std::vector<std::uint32_t> places;
   places.reserve(sorted.size());
   const std::size_t n = m_entries.size();
@@ -321,7 +373,10 @@ std::vector<std::uint32_t> WordBase::dropPresent(std::vector<std::string_view>& 
   std::size_t kept = 0;
   for (const std::string_view word : sorted) {
     cursor = gallop(cursor, n, [&](std::size_t i) { return m_collation.compare(m_entries[i].word(), word) < 0; });
-    if (cursor < n && m_collation.compare(m_entries[cursor].word(), word) == 0) continue;
+    if (cursor < n && m_collation.compare(m_entries[cursor].word(), word) == 0) {
+      if (present) present->push_back(static_cast<std::uint32_t>(cursor));
+      continue;
+    }
     sorted[kept++] = word;
     places.push_back(static_cast<std::uint32_t>(cursor));
   }
@@ -329,8 +384,8 @@ std::vector<std::uint32_t> WordBase::dropPresent(std::vector<std::string_view>& 
   return places;
 }
 
-std::size_t WordBase::addMany(std::span<const std::string_view> words) {
-  if (words.empty()) return 0;
+// The words in collation order, the first kept among equal ones.
+std::vector<std::string_view> WordBase::distinctSorted(std::span<const std::string_view> words) const {
   // A text repeats its words: the first of byte-equal ones is the one that
   // counts, so the later ones need not be compared at all.
   std::vector<std::string_view> distinct;
@@ -341,9 +396,45 @@ std::size_t WordBase::addMany(std::span<const std::string_view> words) {
     for (std::string_view w : words)
       if (seen.insert(w).second) distinct.push_back(w);
   }
-  std::vector<std::string_view> fresh = sortedUnique(std::move(distinct));
+  return sortedUnique(std::move(distinct));
+}
+
+std::size_t WordBase::addMany(std::span<const std::string_view> words) {
+  if (words.empty()) return 0;
+  std::vector<std::string_view> fresh = distinctSorted(words);
   const auto places = dropPresent(fresh);
-  return mergeNew(fresh, places);
+  const std::size_t added = mergeNew(fresh, places, true);
+  forgetRemoved(fresh);
+  return added;
+}
+
+// Drops from `sorted` (in collation order) the words removed since the last
+// load or save. A search for each removed word, as they are few.
+void WordBase::dropRemoved(std::vector<std::string_view>& sorted) const {
+  if (m_removed.empty() || sorted.empty()) return;
+  const auto before = [&](std::string_view a, std::string_view b) { return m_collation.compare(a, b) < 0; };
+  std::vector<bool> out(sorted.size());
+  bool any = false;
+  for (const Entry& r : m_removed) {
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), r.word(), before);
+    if (it != sorted.end() && m_collation.compare(*it, r.word()) == 0) {
+      out[static_cast<std::size_t>(it - sorted.begin())] = true;
+      any = true;
+    }
+  }
+  if (!any) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (!out[i]) sorted[kept++] = sorted[i];
+  sorted.resize(kept);
+}
+
+// A word added again is no longer one to keep out of the file.
+void WordBase::forgetRemoved(std::span<const std::string_view> sorted) {
+  if (m_removed.empty() || sorted.empty()) return;
+  const auto before = [&](std::string_view a, std::string_view b) { return m_collation.compare(a, b) < 0; };
+  std::erase_if(m_removed,
+                [&](const Entry& r) { return std::binary_search(sorted.begin(), sorted.end(), r.word(), before); });
 }
 
 std::size_t WordBase::addMany(std::span<const std::string> words) {
@@ -352,8 +443,10 @@ std::size_t WordBase::addMany(std::span<const std::string> words) {
 }
 
 // `fresh`: in collation order, no two equal, none equal to an entry;
-// `places`: where each goes among the present entries.
-std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places) {
+// `places`: where each goes among the present entries; `added`: whether they
+// count as added since the last load or save.
+std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places,
+                               bool added) {
   if (fresh.empty()) return 0;
   const std::size_t oldCount = m_entries.size();
   if (oldCount + fresh.size() > std::numeric_limits<std::uint32_t>::max())
@@ -373,6 +466,7 @@ std::size_t WordBase::mergeNew(std::span<const std::string_view> fresh, const st
     }
     freshPos.push_back(static_cast<std::uint32_t>(merged.size()));
     merged.push_back(store(fresh[j]));
+    merged.back().added = added;
   }
   for (; i < oldCount; ++i) {
     oldToNew[i] = static_cast<std::uint32_t>(merged.size());
@@ -466,6 +560,44 @@ void WordBase::load(const std::filesystem::path& file) {
   rebuildByteIndex();
   rebuildMinTree();
   m_synced = Synced{fullPath(file), identity, ascending && crLfEnds};
+  m_removed.clear();
+}
+
+// Takes in the words of the file about to be written over (`bytes`), less
+// those removed here since the last load or save. With `threeWay` (the file
+// is the one this base last read or wrote, saved since by another copy), an
+// entry the file lacks and that was not added here since goes: the other
+// copy removed it. Otherwise the file's words only join the base, and count
+// as added, so that a save that fails here keeps them for the next.
+void WordBase::mergeFile(std::string_view bytes, bool threeWay) {
+  const std::vector<std::string_view> lines = SplitBdLines(bytes);
+  // A file emptied meanwhile is a truncation by some other program (or a
+  // disk that lost it), not another copy that removed every word one by
+  // one: it takes nothing away.
+  if (std::all_of(lines.begin(), lines.end(), [](std::string_view line) { return line.empty(); })) threeWay = false;
+  std::vector<std::string_view> fresh = distinctSorted(lines);
+  dropRemoved(fresh);
+  std::vector<std::uint32_t> listed;
+  std::vector<std::uint32_t> places = dropPresent(fresh, threeWay ? &listed : nullptr);
+  if (threeWay) {
+    std::vector<std::uint32_t> gone;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+      if (k < listed.size() && listed[k] == i) {
+        ++k;
+        continue;
+      }
+      if (!m_entries[i].added) gone.push_back(static_cast<std::uint32_t>(i));
+    }
+    // Each new word's place moves down by the entries gone before it.
+    std::size_t g = 0;
+    for (std::uint32_t& p : places) {
+      while (g < gone.size() && gone[g] < p) ++g;
+      p -= static_cast<std::uint32_t>(g);
+    }
+    dropEntries(gone);
+  }
+  mergeNew(fresh, places, !threeWay);
 }
 
 void WordBase::save(const std::filesystem::path& file) {
@@ -474,16 +606,17 @@ void WordBase::save(const std::filesystem::path& file) {
   const FolderLock lock(full);
   FileIdentity now;
   const bool present = identityOf(full, now);
-  const bool ours = present && m_synced && m_synced->path == full && m_synced->identity == now;
+  const bool known = m_synced && m_synced->path == full;
+  const bool ours = present && known && m_synced->identity == now;
   // The file holds these very bytes: writing them again would only cost time,
   // 16 MB at a million words.
   if (ours && m_synced->holdsEntries) return;
   if (present && !ours) {
     std::error_code ec;
     if (std::filesystem::is_directory(full, ec)) throw FileError(FileError::Kind::Create, full, errorIsFolder());
-    // Another copy of the program, or the user, changed the file: keep its words.
+    // Another copy of the program, or the user, changed the file: keep what it did.
     const std::string bytes = readWholeFile(full);
-    addMany(std::span<const std::string_view>(SplitBdLines(bytes)));
+    mergeFile(bytes, known);
   }
   std::size_t size = 0;
   for (const auto& e : m_entries) size += e.size + 2;
@@ -496,6 +629,9 @@ void WordBase::save(const std::filesystem::path& file) {
   FileIdentity written;
   writeWholeFile(full, out, &written);
   m_synced = Synced{full, written, true};
+  // The file holds every addition and no removal now: nothing left to merge.
+  for (auto& e : m_entries) e.added = false;
+  m_removed.clear();
 }
 
 std::string WordCountText(const WordBase& base) {

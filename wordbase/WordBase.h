@@ -59,26 +59,41 @@ class WordBase {
   std::size_t addMany(std::span<const std::string> words);
   std::size_t addMany(std::span<const std::string_view> words);
 
+  /// Removes the entry equal to `text` under the collation; gives whether there
+  /// was one. Later saves keep it removed, even when the file still holds it.
+  bool remove(std::string_view text);
+
   /// Replaces the content by the lines of a file read by SplitBdLines, as if
   /// each line were added in file order. Throws FileError (Open) with the
   /// path and the system's reason when the file cannot be read; the base is
-  /// then left as it was.
+  /// then left as it was. Additions and removals made before are forgotten:
+  /// later saves merge against this file.
   void load(const std::filesystem::path& file);
 
   /// Writes the base to a file, each entry followed by CR LF. The words the
   /// file holds at this moment are merged in first (entries in memory keep
   /// their spelling), unless the file is unchanged since this base last read
-  /// or wrote it. The file is replaced whole by a rename, never half written.
+  /// or wrote it; words removed from this base since its last load or save
+  /// stay out. When this base last read or wrote this very file and another
+  /// copy of the program has saved it since, the merge has three sides: what
+  /// the file holds now, less what this base removed, plus what it added; so
+  /// a word the other copy removed is not brought back. Any other file (a
+  /// new name, or no load before) keeps all its words but those removed
+  /// here. The base becomes what is written. A file gone since it was read
+  /// is written from the base alone.
+  /// The file is replaced whole by a rename, never half written.
   /// Nothing is read or written at all, and nothing can fail, when the file
   /// is still the one this base last read or wrote (the same FileIdentity:
-  /// file number, size, write time) and no entry was added since, provided
-  /// that file held exactly these bytes: a file read in another form (out of
-  /// order, equal words, other line ends, no CR LF after the last word, NUL
-  /// bytes, an empty line not first) is written in this form all the same.
+  /// file number, size, write time) and no entry was added or removed since,
+  /// provided that file held exactly these bytes: a file read in another form
+  /// (out of order, equal words, other line ends, no CR LF after the last
+  /// word, NUL bytes, an empty line not first) is written in this form all
+  /// the same.
   /// Throws FileError: Open when an existing file cannot be read for the
   /// merge, Create when it cannot be written (a read-only file, a folder, no
   /// room). Nothing is written then and the file stays as it was; the words
-  /// read for the merge stay in the base.
+  /// read for the merge stay in the base, and so do the additions and
+  /// removals still to be merged, so that the next save merges them again.
   void save(const std::filesystem::path& file);
 
   /// The lowest index whose entry begins with exactly these bytes, or npos.
@@ -96,6 +111,10 @@ class WordBase {
   struct Entry {
     const char* data;
     std::uint32_t size;
+    // Added since the last load or save: such an entry stays when a file
+    // another copy saved lacks it. It sits in the padding after `size`, so
+    // the additions to merge cost no memory of their own.
+    bool added = false;
     std::string_view word() const { return {data, size}; }
   };
   struct Synced {
@@ -119,8 +138,14 @@ class WordBase {
   bool ascending(std::span<const std::string_view> words) const;
   std::vector<std::string_view> sortedUnique(std::vector<std::string_view> words) const;
   std::vector<std::string_view> sortedByKeys(std::vector<std::string_view> words) const;
-  std::vector<std::uint32_t> dropPresent(std::vector<std::string_view>& sorted) const;
-  std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places);
+  std::vector<std::string_view> distinctSorted(std::span<const std::string_view> words) const;
+  std::vector<std::uint32_t> dropPresent(std::vector<std::string_view>& sorted,
+                                         std::vector<std::uint32_t>* present = nullptr) const;
+  std::size_t mergeNew(std::span<const std::string_view> fresh, const std::vector<std::uint32_t>& places, bool added);
+  void dropEntries(const std::vector<std::uint32_t>& positions);
+  void dropRemoved(std::vector<std::string_view>& sorted) const;
+  void forgetRemoved(std::span<const std::string_view> sorted);
+  void mergeFile(std::string_view bytes, bool threeWay);
 
   Collation m_collation;
   std::unique_ptr<Arena> m_arena;        // the words' bytes
@@ -128,6 +153,9 @@ class WordBase {
   std::vector<std::uint32_t> m_byBytes;  // positions in m_entries, words in byte order
   std::vector<std::uint32_t> m_minTree;  // least position over ranges of m_byBytes
   std::optional<Synced> m_synced;        // the file as this base last read or wrote it
+  // The words removed since the last load or save, in collation order, none
+  // equal to an entry: 16 bytes each, their bytes staying in m_arena.
+  std::vector<Entry> m_removed;
 };
 
 /// "колличество слов в базе " followed by the count, in Windows-1251.

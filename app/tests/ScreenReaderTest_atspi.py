@@ -325,6 +325,21 @@ def check(chain):
     chain.keys("Cyrillic_de")
     speech.wait_for("добро, дождь, дом", 10, "the suggestions in the text again")
 
+    # The text box's context menu from the keyboard: its entries are spoken
+    # as menus are, the window's own at its end.
+    # (Qt 6.4 says nothing of a menu until one of its entries is chosen.)
+    chain.keys("shift+F10")
+    time.sleep(1)
+    speech.set_mark()
+    chain.keys("Up")
+    speech.wait_for("Удалить слово из базы", 10, "the removal entry at the menu's end")
+    speech.set_mark()
+    chain.keys("Right")
+    speech.wait_for("добро", 10, "the first word of the removal submenu")
+    chain.keys("Escape", "Escape")
+    speech.set_mark()
+    speech.wait_for("Текст", 15, "the text box after the menu")
+
     # Last, as Orca takes its time over these keys and Qt 6.4 loses keys
     # typed while it waits for Orca's answer.
     # Flat review reads the slots with their words and the count, a line up
@@ -335,6 +350,15 @@ def check(chain):
     speech.wait_for("CTRL+2 Вариант 2 дождь CTRL+5 Вариант 5 доска", 1, "flat review of the second slots")
     review_up_to(chain, "колличество")
     speech.wait_for("колличество слов в базе %d" % (T9_COUNT + len(PREFIX_WORDS)), 1, "flat review of the count")
+
+    # A learning click tells which words it added: «д» of the text is new.
+    chain.keys("KP_Subtract")  # out of flat review
+    speech.set_mark()
+    chain.keys("shift+Tab")
+    speech.wait_for("Запомнить новые слова из текста", 15, "the learning button")
+    speech.set_mark()
+    chain.keys("space")
+    speech.wait_for("Запомнены новые слова (1): д", 15, "the words the learning added")
 
 
 def review_up_to(chain, text, most=10):

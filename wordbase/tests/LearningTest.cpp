@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "tests/TestText.h"
 #include "wordbase/Learning.h"
 #include "wordbase/WordBase.h"
@@ -109,4 +113,34 @@ TEST(LearnWords, ALineBreakSeparatesWordsATabDoesNot) {
   WordBase base("ru");
   LearnWords(base, w("раз,\r\nдва\tтри"));
   EXPECT_EQ(test::entries(base), (std::vector<std::string>{"два\tтри", "раз"}));
+}
+
+TEST(LearnWords, TellsWhichWordsItAddedInTextOrderEachOnce) {
+  struct Case {
+    const char* base;
+    const char* text;
+    std::vector<const char*> added;
+  } cases[] = {
+      {"кот", "Кот пёс, ПЁС дом кот", {"пёс", "дом"}},
+      {"", "«Да» — да... нет", {"да", "нет"}},
+      {"дом лес", "Дом, лес!", {}},
+      {"еж", "ёж еж Ёж", {"ёж"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WordBase base("ru_RU");
+    for (std::string_view rest = c.base; !rest.empty();) {
+      const std::size_t space = rest.find(' ');
+      base.add(w(std::string(rest.substr(0, space))));
+      rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+    }
+    const std::size_t before = base.count();
+    std::vector<std::string> added{w("остаток")};  // whatever it held goes
+    const std::size_t count = LearnWords(base, w(c.text), &added);
+    std::vector<std::string> expected;
+    for (const char* word : c.added) expected.push_back(w(word));
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(count, expected.size());
+    EXPECT_EQ(base.count(), before + expected.size());
+  }
 }

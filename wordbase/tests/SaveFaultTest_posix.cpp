@@ -223,7 +223,9 @@ namespace {
 
 // One copy of the program at the core's level, driven by its parent: "open"
 // reads bd.txt as the window does at start, "learn <text>" learns and saves
-// as the learning button does, "close" saves as closing the window does.
+// as the learning button does, "remove <word>" removes a word from the base
+// (answering "not there" when it was not), "save" saves, "close" saves as
+// closing the window does.
 int copyOfTheProgram(LineChannel& channel) {
   WordBase base("ru");
   std::string command;
@@ -233,6 +235,13 @@ int copyOfTheProgram(LineChannel& channel) {
       if (std::filesystem::is_regular_file("bd.txt", ec)) base.load("bd.txt");
     } else if (command.starts_with("learn ")) {
       LearnWords(base, command.substr(6));
+      base.save("bd.txt");
+    } else if (command.starts_with("remove ")) {
+      if (!base.remove(command.substr(7))) {
+        channel.send("not there");
+        continue;
+      }
+    } else if (command == "save") {
       base.save("bd.txt");
     } else if (command == "close") {
       base.save("bd.txt");
@@ -276,6 +285,82 @@ TEST(TwoCopies, InEveryOrderOfStartLearningAndCloseNoWordIsLost) {
     }
   }
   EXPECT_EQ(orders, 140);
+}
+
+TEST(TwoCopies, InEveryOrderOneLearnsAWordTheOtherRemovesOneAndBothStay) {
+  // The removing copy saves right after its removal, or only when it closes.
+  const std::vector<std::string> learner = {"open", "learn " + w("кот"), "close"};
+  const std::vector<std::string> removers[] = {
+      {"open", "remove " + w("превет"), "save", "close"},
+      {"open", "remove " + w("превет"), "close"},
+  };
+  int orders = 0;
+  for (const auto& remover : removers) {
+    const int steps = static_cast<int>(learner.size() + remover.size());
+    for (unsigned mask = 0; mask < 1u << steps; ++mask) {
+      if (__builtin_popcount(mask) != static_cast<int>(learner.size())) continue;  // which steps are the learner's
+      SCOPED_TRACE("order " + std::to_string(mask) + " of " + std::to_string(steps) + " steps");
+      ++orders;
+      TempCwd dir;
+      writeFile("bd.txt", w("превет\r\nпривет\r\n"));
+      ChildProcess learning(copyOfTheProgram), removing(copyOfTheProgram);
+      std::size_t li = 0, ri = 0;
+      for (int step = 0; step < steps; ++step) {
+        const bool isLearner = mask >> step & 1;
+        ChildProcess& copy = isLearner ? learning : removing;
+        ASSERT_TRUE(copy.channel().send(isLearner ? learner[li++] : remover[ri++]));
+        std::string reply;
+        ASSERT_TRUE(copy.channel().receive(reply, 20s));
+        ASSERT_EQ(reply, "done");
+      }
+      EXPECT_EQ(learning.exitCode(), 0);
+      EXPECT_EQ(removing.exitCode(), 0);
+      EXPECT_EQ(u8(fileBytes("bd.txt")), "кот\r\nпривет\r\n");
+    }
+  }
+  EXPECT_EQ(orders, 35 + 20);
+}
+
+TEST(TwoCopies, LearningAndRemovingAtTheSameTimeBothStay) {
+  constexpr int kRounds = 100;
+  // One copy learns a word and saves, the other removes one and saves, as
+  // fast as they can, side by side.
+  for (int race = 0; race < 4; ++race) {
+    SCOPED_TRACE("race " + std::to_string(race));
+    TempCwd dir;
+    std::string start = w("общее\r\n");
+    for (int i = 0; i < kRounds; ++i) start += "r" + std::to_string(i) + "\r\n";
+    writeFile("bd.txt", start);
+    ChildProcess learning([](LineChannel&) {
+      WordBase base("ru");
+      base.load("bd.txt");
+      for (int i = 0; i < kRounds; ++i) {
+        LearnWords(base, "a" + std::to_string(i));
+        base.save("bd.txt");
+      }
+      return 0;
+    });
+    ChildProcess removing([](LineChannel&) {
+      WordBase base("ru");
+      base.load("bd.txt");
+      for (int i = 0; i < kRounds; ++i) {
+        if (!base.remove("r" + std::to_string(i))) return 1;
+        base.save("bd.txt");
+      }
+      return 0;
+    });
+    EXPECT_EQ(learning.exitCode(), 0);
+    EXPECT_EQ(removing.exitCode(), 0);
+    WordBase base("ru");
+    base.load("bd.txt");
+    std::vector<std::string> wrong;
+    for (int i = 0; i < kRounds; ++i) {
+      if (base.find("a" + std::to_string(i)) == WordBase::npos) wrong.push_back("lost a" + std::to_string(i));
+      if (base.find("r" + std::to_string(i)) != WordBase::npos) wrong.push_back("kept r" + std::to_string(i));
+    }
+    ASSERT_TRUE(wrong.empty()) << wrong.size() << " words wrong, the first: " << wrong.front();
+    EXPECT_EQ(base.count(), kRounds + 1u);
+  }
 }
 
 TEST(TwoCopies, LearningAtTheSameTimeNoWordIsLost) {

@@ -112,6 +112,168 @@ TEST_F(WordBaseFile, SaveMergesWordsAnotherCopyWroteMeanwhile) {
   EXPECT_EQ(test::entries(first), (std::vector<std::string>{"второе", "общее", "первое"}));
 }
 
+namespace {
+
+// This copy's changes, in order: "+word" adds, "-word" removes (UTF-8).
+void change(WordBase& base, const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    if (step[0] == '+')
+      base.add(w(step.substr(1)));
+    else
+      base.remove(w(step.substr(1)));
+  }
+}
+
+// The entries as save writes them, in UTF-8.
+std::string inUtf8(const WordBase& base) {
+  std::string out;
+  for (const std::string& entry : test::entries(base)) out += entry + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+// This copy loads bd.txt, adds and removes words; another copy saves the
+// file meanwhile; then this copy saves. Another copy's additions and
+// removals stay, and so do this copy's.
+TEST_F(WordBaseFile, SaveMergesTheFileWithWhatEachCopyAddedAndRemoved) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> atLoad;  // bd.txt as this copy loads it; none: nothing loaded
+    std::vector<std::string> mine;      // this copy's changes
+    std::optional<std::string> theirs;  // the file saved to, as another copy left it; none: untouched
+    std::string after;                  // that file after this copy's save, and the base
+    const char* saveTo = "bd.txt";
+    // When set, the first save fails (the file is read-only), another copy
+    // then saves this, and the save is made again.
+    std::optional<std::string> theirsAfterTheFailure = std::nullopt;
+  } cases[] = {
+      {"another copy added", "а\r\nб\r\n", {}, "а\r\nб\r\nв\r\n", "а\r\nб\r\nв\r\n"},
+      {"both added", "а\r\nб\r\n", {"+г"}, "а\r\nб\r\nв\r\n", "а\r\nб\r\nв\r\nг\r\n"},
+      {"another copy removed: not brought back", "а\r\nб\r\nв\r\n", {"+г"}, "а\r\nв\r\n", "а\r\nв\r\nг\r\n"},
+      // No copy empties the file; a truncation must not cost the words.
+      {"emptied meanwhile: no word is lost", "а\r\nб\r\n", {"+в", "-б"}, "", "а\r\nв\r\n"},
+      {"emptied but for an empty line", "а\r\n", {}, "\r\n", "\r\nа\r\n"},
+      {"this copy removed: stays removed though the file holds it",
+       "а\r\nб\r\nв\r\n",
+       {"-Б"},
+       "а\r\nб\r\nв\r\nг\r\n",
+       "а\r\nв\r\nг\r\n"},
+      {"this copy removed, the file untouched", "а\r\nб\r\nв\r\n", {"-б"}, std::nullopt, "а\r\nв\r\n"},
+      {"each removed another word", "а\r\nб\r\nв\r\nг\r\n", {"-б"}, "а\r\nб\r\nг\r\n", "а\r\nг\r\n"},
+      {"both removed the same word", "а\r\nб\r\nв\r\n", {"-б"}, "а\r\nв\r\n", "а\r\nв\r\n"},
+      {"removed, then added again in another case",
+       "а\r\nб\r\nв\r\n",
+       {"-б", "+Б"},
+       "а\r\nб\r\nв\r\n",
+       "а\r\nБ\r\nв\r\n"},
+      {"removed, then added again, which another copy removed", "а\r\nб\r\n", {"-б", "+б"}, "а\r\n", "а\r\nб\r\n"},
+      {"added, then removed, which another copy added too", "а\r\n", {"+б", "-б"}, "а\r\nб\r\n", "а\r\n"},
+      {"added here, removed there", "а\r\n", {"+б"}, "\r\nв\r\n", "\r\nб\r\nв\r\n"},
+      {"the spelling of memory", "а\r\n", {"+Москва"}, "а\r\nмосква\r\nтула\r\n", "а\r\nМосква\r\nтула\r\n"},
+      {"the file's order, line ends and case variants", "а\r\nб\r\n", {"-а"}, "в\nА\rб\r\nВ\r\n", "б\r\nв\r\n"},
+      {"another name: its words join, but the removed ones",
+       "а\r\nб\r\nв\r\n",
+       {"-б", "+д"},
+       "б\r\nг\r\n",
+       "а\r\nв\r\nг\r\nд\r\n",
+       "other.txt"},
+      {"nothing loaded: the file's words join", std::nullopt, {"+а", "-а", "+б"}, "а\r\nв\r\n", "б\r\nв\r\n"},
+      {"a failed save, then another copy saved, then again",
+       "а\r\nб\r\nв\r\n",
+       {"-б", "+г"},
+       "а\r\nб\r\nв\r\nд\r\n",
+       "а\r\nв\r\nг\r\nе\r\n",
+       "bd.txt",
+       "а\r\nб\r\nв\r\nе\r\n"},
+      {"a failed save under another name, then again",
+       "а\r\nб\r\n",
+       {"-б", "+г"},
+       "б\r\nд\r\n",
+       "а\r\nг\r\nд\r\nе\r\n",
+       "other.txt",
+       "б\r\nе\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    for (const char* name : {"bd.txt", "other.txt"}) {
+      fs::permissions(name, fs::perms::owner_all, fs::perm_options::add, ec);
+      fs::remove(name, ec);
+    }
+    WordBase base("ru");
+    if (c.atLoad) {
+      writeFile("bd.txt", w(*c.atLoad));
+      base.load("bd.txt");
+    }
+    change(base, c.mine);
+    // Another copy saves by putting a new file in the old one's place.
+    if (c.theirs) {
+      fs::remove(c.saveTo, ec);
+      writeFile(c.saveTo, w(*c.theirs));
+    }
+    if (c.theirsAfterTheFailure) {
+      setMode(c.saveTo, fs::perms::owner_read);
+      EXPECT_FILE_ERROR(base.save(c.saveTo), FileError::Kind::Create, errorAccessDenied(), c.saveTo);
+      EXPECT_EQ(u8(fileBytes(c.saveTo)), *c.theirs);
+      // Windows deletes no read-only file.
+      setMode(c.saveTo, fs::perms::owner_read | fs::perms::owner_write);
+      fs::remove(c.saveTo);
+      writeFile(c.saveTo, w(*c.theirsAfterTheFailure));
+    }
+    base.save(c.saveTo);
+    EXPECT_EQ(u8(fileBytes(c.saveTo)), c.after);
+    EXPECT_EQ(inUtf8(base), c.after);
+  }
+}
+
+// Once a save or a load has made the base and the file one, what this copy
+// added or removed before is the file's own, for another copy to change.
+TEST_F(WordBaseFile, AfterASaveOrALoadEarlierChangesAreNotMergedAgain) {
+  struct Case {
+    const char* name;
+    void (*between)(WordBase&);
+    // bd.txt as another copy then saves it; of another size, so that it is
+    // another file even where a new file may get the old one's number and
+    // write time.
+    std::string theirs;
+    std::string after;
+  } cases[] = {
+      {"a save", [](WordBase& base) { base.save("bd.txt"); }, "а\r\nб\r\nв\r\nёж\r\n", "а\r\nб\r\nв\r\nёж\r\n"},
+      {"a load", [](WordBase& base) { base.load("bd.txt"); }, "а\r\nб\r\nёж\r\n", "а\r\nб\r\nёж\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("bd.txt", w("а\r\nб\r\nв\r\n"));
+    WordBase base("ru");
+    base.load("bd.txt");
+    base.remove(w("б"));
+    base.add(w("г"));
+    c.between(base);
+    fs::remove("bd.txt");
+    writeFile("bd.txt", w(c.theirs));
+    base.save("bd.txt");
+    EXPECT_EQ(u8(fileBytes("bd.txt")), c.after);
+    EXPECT_EQ(inUtf8(base), c.after);
+  }
+}
+
+TEST_F(WordBaseFile, WordsTakenInFromAFileThatCouldNotBeWrittenStayForTheNextSave) {
+  writeFile("bd.txt", w("а\r\n"));
+  writeFile("other.txt", w("б\r\n"));
+  WordBase base("ru");
+  base.load("bd.txt");
+  setMode("other.txt", fs::perms::owner_read);
+  EXPECT_FILE_ERROR(base.save("other.txt"), FileError::Kind::Create, errorAccessDenied(), "other.txt");
+  EXPECT_EQ(test::entries(base), (std::vector<std::string>{"а", "б"}));
+  // Another copy saves bd.txt, which has never held б: б came into this
+  // base since its load as a learned word does, and stays.
+  fs::remove("bd.txt");
+  writeFile("bd.txt", w("а\r\nв\r\n"));
+  base.save("bd.txt");
+  EXPECT_EQ(u8(fileBytes("bd.txt")), "а\r\nб\r\nв\r\n");
+}
+
 TEST_F(WordBaseFile, MemorySpellingWinsOverTheFileInTheMerge) {
   WordBase base("ru");
   base.add(w("Москва"));
@@ -214,8 +376,11 @@ TEST_F(WordBaseFile, SaveWritesOnlyWhenTheFileWouldChange) {
        false, w("а\r\nб\r\n")},
       {"a learning that added a word", w("а\r\nб\r\n"), [](WordBase& base) { base.add(w("в")); }, true,
        w("а\r\nб\r\nв\r\n")},
-      {"another copy added a word", w("а\r\nб\r\n"), [](WordBase&) { writeFile("bd.txt", w("а\r\nг\r\n")); }, true,
+      {"another copy added a word", w("а\r\nб\r\n"), [](WordBase&) { writeFile("bd.txt", w("а\r\nб\r\nг\r\n")); }, true,
        w("а\r\nб\r\nг\r\n")},
+      {"a removal", w("а\r\nб\r\n"), [](WordBase& base) { base.remove(w("б")); }, true, w("а\r\n")},
+      {"a removal of a word not there", w("а\r\nб\r\n"), [](WordBase& base) { base.remove(w("в")); }, false,
+       w("а\r\nб\r\n")},
       {"touched by another program, same bytes", w("а\r\nб\r\n"),
        [](WordBase&) { fs::last_write_time("bd.txt", fs::last_write_time("bd.txt") - std::chrono::hours(1)); }, true,
        w("а\r\nб\r\n")},

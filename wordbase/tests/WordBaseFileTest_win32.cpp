@@ -1,6 +1,7 @@
 // bd.txt on Windows: a folder with a Cyrillic name, the error texts with the
 // system's reasons, the save killed at any moment by another process, the
-// lock and the merge between copies of the program running at once.
+// lock and the merge between copies of the program running at once, one of
+// them removing a word.
 //
 // The test program starts copies of itself as the second program: with
 // "--child <role> <folder>" it plays that role instead of running the tests.
@@ -129,6 +130,21 @@ int childMain(const std::string& role, const fs::path& folder) {
     if (!lock.held()) return 2;
     ::SetEvent(event(folder, L"held"));
     waitFor(event(folder, L"release"), std::chrono::seconds(60));
+    return 0;
+  }
+  if (role == "add-word" || role == "remove-word") {
+    // One copy of the program that learns «кот», or removes «превет», and
+    // saves when the test says: the test chooses which saves first.
+    const std::wstring name(role.begin(), role.end());
+    WordBase base("ru-RU");
+    base.load(file);
+    ::SetEvent(event(folder, (L"loaded-" + name).c_str()));
+    if (!waitFor(event(folder, (L"go-" + name).c_str()), std::chrono::seconds(60))) return 5;
+    if (role == "add-word")
+      base.add(cp(u"кот"));
+    else if (!base.remove(cp(u"превет")))
+      return 4;
+    base.save(file);
     return 0;
   }
   if (role.rfind("learn-", 0) == 0) {
@@ -475,6 +491,32 @@ TEST(WindowsFile, CopiesSavingAtOnceKeepEachOthersWords) {
     EXPECT_NE(result.find("y" + std::to_string(i)), WordBase::npos) << i;
   }
   EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+}
+
+TEST(WindowsFile, ACopysRemovalAndAnothersLearningBothStayInEitherOrder) {
+  for (const bool learnerFirst : {true, false}) {
+    SCOPED_TRACE(learnerFirst ? "the learning copy saves first" : "the removing copy saves first");
+    const Folder dir(L"Две копии");
+    const fs::path file = dir.path() / "bd.txt";
+    test::writeFile(file, cp(u"превет\r\nпривет\r\n"));
+    HANDLE loadedAdd = event(dir.path(), L"loaded-add-word"), loadedRemove = event(dir.path(), L"loaded-remove-word");
+    HANDLE goAdd = event(dir.path(), L"go-add-word"), goRemove = event(dir.path(), L"go-remove-word");
+    {
+      Child adding("add-word", dir.path()), removing("remove-word", dir.path());
+      // Both have read the file before either writes.
+      ASSERT_TRUE(waitFor(loadedAdd, std::chrono::seconds(60)));
+      ASSERT_TRUE(waitFor(loadedRemove, std::chrono::seconds(60)));
+      Child& first = learnerFirst ? adding : removing;
+      Child& second = learnerFirst ? removing : adding;
+      ::SetEvent(learnerFirst ? goAdd : goRemove);
+      EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);
+      ::SetEvent(learnerFirst ? goRemove : goAdd);
+      EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0);
+    }
+    for (HANDLE h : {loadedAdd, loadedRemove, goAdd, goRemove}) ::CloseHandle(h);
+    EXPECT_EQ(test::fileBytes(file), cp(u"кот\r\nпривет\r\n"));
+    EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+  }
 }
 
 }  // namespace

@@ -128,6 +128,81 @@ TEST(WordBaseIndex, StartingWithAnyOfListsInBaseOrder) {
   EXPECT_EQ(u8s(out), (std::vector<std::string>{"абажур", "аг", "ага", "бани", "ваза", "г"}));
 }
 
+TEST(WordBaseRemove, TakesTheEntryEqualUnderCaseAndOnlyIt) {
+  WordBase base("ru");
+  EXPECT_FALSE(base.remove(w("кот")));  // an empty base
+  base.addMany(ws({"", "Кот", "кот-то", "котёнок", "ёж"}));
+  struct Case {
+    const char* name;
+    const char* text;
+    bool removed;
+    std::vector<std::string> after;
+    std::ptrdiff_t firstKot;  // the first entry beginning with "кот"
+  } cases[] = {
+      {"another case", "КОТ", true, {"", "ёж", "кот-то", "котёнок"}, 2},
+      {"gone already", "кот", false, {"", "ёж", "кот-то", "котёнок"}, 2},
+      {"a prefix of entries only", "ко", false, {"", "ёж", "кот-то", "котёнок"}, 2},
+      {"ё is not е", "еж", false, {"", "ёж", "кот-то", "котёнок"}, 2},
+      {"the empty entry", "", true, {"ёж", "кот-то", "котёнок"}, 1},
+      {"the first", "ЁЖ", true, {"кот-то", "котёнок"}, 0},
+      {"the last", "котёнок", true, {"кот-то"}, 0},
+      {"the only one", "кот-то", true, {}, WordBase::npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(base.remove(w(c.text)), c.removed);
+    EXPECT_EQ(test::entries(base), c.after);
+    EXPECT_EQ(base.count(), c.after.size());
+    EXPECT_EQ(base.find(w(c.text)), WordBase::npos);
+    EXPECT_EQ(base.firstWithPrefix(w("кот")), c.firstKot);
+  }
+  // Added again, one in a spelling of its own.
+  EXPECT_EQ(base.add(w("котёнок")), 0u);
+  EXPECT_EQ(base.add(w("КОТ")), 0u);
+  EXPECT_EQ(test::entries(base), (std::vector<std::string>{"КОТ", "котёнок"}));
+  EXPECT_EQ(base.firstWithPrefix(w("КОТ")), 0);
+  EXPECT_EQ(base.firstWithPrefix(w("кот")), 1);
+}
+
+TEST(WordBaseRemove, LookupsAgreeWithAPlainListAfterEachRemoval) {
+  // Removals between learnings, some of words that are not there, checked
+  // each time against a plain list: the index, the order, the count.
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    WordBase base("ru");
+    reference::PlainBase ref;
+    for (int batch = 0; batch < 5; ++batch) {
+      std::vector<std::string> words;
+      for (int i = 0; i < 80; ++i) words.push_back(randomWord(rng));
+      base.addMany(words);
+      for (const auto& word : words) ref.add(word);
+      for (int r = 0; r < 25; ++r) {
+        if (r % 5 == 4) {
+          // A word into the index a removal left.
+          const std::string word = randomWord(rng);
+          base.add(word);
+          ref.add(word);
+        }
+        const std::string gone = randomWord(rng);
+        const std::ptrdiff_t at = ref.find(gone);
+        if (at >= 0) ref.words().erase(ref.words().begin() + at);
+        ASSERT_EQ(base.remove(gone), at >= 0) << u8(gone);
+        ASSERT_EQ(base.find(gone), WordBase::npos) << u8(gone);
+        ASSERT_EQ(base.count(), ref.words().size());
+        for (std::size_t i = 0; i < ref.words().size(); ++i) ASSERT_EQ(base.at(i), ref.words()[i]) << i;
+        for (int p = 0; p < 6; ++p) {
+          const std::string prefix = randomWord(rng).substr(0, 2);
+          ASSERT_EQ(base.firstWithPrefix(prefix), reference::FirstWithPrefix(ref.words(), prefix)) << u8(prefix);
+          std::vector<std::string> out;
+          base.appendStartingWithAnyOf(prefix, out);
+          ASSERT_EQ(out, reference::StartingWithAnyOf(ref.words(), prefix)) << u8(prefix);
+        }
+      }
+    }
+  }
+}
+
 TEST(WordCount, TextEndsInTheCount) {
   WordBase base("ru");
   EXPECT_EQ(u8(WordCountText(base)), "колличество слов в базе 0");
