@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace mirtal::bench {
@@ -33,6 +34,21 @@ void windowT9First(benchmark::State& state, std::size_t size, bool plain);
 /// Closing the window (which saves bd.txt): unchanged since it was opened,
 /// or with a word learned and not yet saved.
 void windowClose(benchmark::State& state, std::size_t size, bool plain, bool learned);
+
+// The same on a given bd.txt (the starter base after a year of learning),
+// the windows' folders made in `folder`.
+void windowStartupOn(benchmark::State& state, const std::filesystem::path& bd, bool plain);
+void windowCloseOn(benchmark::State& state, const std::filesystem::path& bd, const std::filesystem::path& folder,
+                   bool plain, bool learned);
+/// The base's share of opening the window: opened with bd.txt less opened
+/// without, each iteration both; plain, the plain procedure's load alone.
+void windowOpenBaseShare(benchmark::State& state, const std::filesystem::path& bd, const std::filesystem::path& folder,
+                         bool plain);
+/// A click on the learning button, which learns the text box's `page` and a
+/// word new to the base and saves bd.txt, up to the click handled.
+void windowLearningClick(benchmark::State& state, const std::filesystem::path& bd, const std::filesystem::path& folder,
+                         const std::string& page);
+
 /// Closes the window the window measurements keep open, while the
 /// application still stands.
 void closeWindows();

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "bench/BenchData.h"
 #include "bench/Datasets.h"
+#include "bench/KeystrokeSaving.h"
 #include "bench/Measurements.h"
+#include "bench/StarterBase.h"
 #include "bench/System.h"
 #include "bench/TableReporter.h"
 #include "tests/QuietSettings.h"
@@ -87,9 +90,9 @@ int childMain(int argc, char** argv, const std::string& mode) {
 
 using Body = void (*)(benchmark::State&, std::size_t, bool);
 
-benchmark::internal::Benchmark* add(const std::string& op, std::size_t size, bool plain, bool manualTime,
+benchmark::internal::Benchmark* add(const std::string& op, const std::string& size, bool plain, bool manualTime,
                                     const std::function<void(benchmark::State&)>& body) {
-  const std::string name = op + "/" + sizeName(size) + "/" + (plain ? "plain" : "mirtal");
+  const std::string name = op + "/" + size + "/" + (plain ? "plain" : "mirtal");
   auto* b = benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& s) { body(s); });
   if (manualTime) b->UseManualTime();
   return b->Unit(benchmark::kMicrosecond)->ReportAggregatesOnly(true);
@@ -101,7 +104,7 @@ benchmark::internal::Benchmark* add(const std::string& op, std::size_t size, boo
 void pair(const std::string& op, std::size_t size, Body body) {
   const bool slowPlain = (size == kHunspell || size >= 100000) && (op.rfind("load", 0) == 0 || op == "learn_1MB");
   for (bool plain : {false, true}) {
-    auto* b = add(op, size, plain, true, [=](benchmark::State& s) { body(s, size, plain); });
+    auto* b = add(op, sizeName(size), plain, true, [=](benchmark::State& s) { body(s, size, plain); });
     if (op == "memory")
       b->Iterations(1)->Repetitions(1);
     else if ((plain && slowPlain) || (plain && big(size) && op == "window_startup"))
@@ -115,6 +118,63 @@ void pair(const std::string& op, std::size_t size, Body body) {
   }
 }
 
+// The starter base after a year of learning, or a skip saying why not.
+void onStarterYear(benchmark::State& state, const std::function<void(const StarterYear&)>& body) {
+  if (const auto missing = starterMissing()) {
+    state.SkipWithError(missing->c_str());
+    return;
+  }
+  body(starterYear());
+}
+
+// The keystroke saving, once a row; its own table (the reporter takes no
+// name without a size and a side). Then the window's busy times with the
+// starter base after a year of learning, each once a repetition.
+void registerStarter() {
+  for (auto [name, row] :
+       {std::pair{"empty_learning", TypingRow::EmptyLearning}, std::pair{"starter", TypingRow::Starter},
+        std::pair{"starter_learning", TypingRow::StarterLearning}}) {
+    const TypingRow r = row;
+    benchmark::RegisterBenchmark((std::string("keystroke_saving/") + name).c_str(),
+                                 [r](benchmark::State& s) { keystrokeSaving(s, r); })
+        ->Iterations(1)
+        ->Repetitions(1)
+        ->Unit(benchmark::kSecond);
+  }
+  const std::string size = "starter_year";
+  for (bool plain : {false, true}) {
+    add("window_startup", size, plain, true,
+        [=](benchmark::State& s) {
+          onStarterYear(s, [&](const StarterYear& y) { windowStartupOn(s, y.bdFile, plain); });
+        })
+        ->Iterations(1)
+        ->Repetitions(plain ? 3 : 5);
+    add("window_open_base_share", size, plain, true,
+        [=](benchmark::State& s) {
+          onStarterYear(s, [&](const StarterYear& y) { windowOpenBaseShare(s, y.bdFile, y.folder, plain); });
+        })
+        ->Iterations(3)
+        ->Repetitions(5);
+  }
+  add("window_learning_click", size, false, true,
+      [](benchmark::State& s) {
+        onStarterYear(
+            s, [&](const StarterYear& y) { windowLearningClick(s, y.bdFile, y.folder, MakeText(y.learned, 2048, 8)); });
+      })
+      ->Iterations(2)
+      ->Repetitions(5);
+  for (bool learned : {false, true}) {
+    for (bool plain : {false, true}) {
+      add(learned ? "window_close_after_learning" : "window_close_unchanged", size, plain, true,
+          [=](benchmark::State& s) {
+            onStarterYear(s, [&](const StarterYear& y) { windowCloseOn(s, y.bdFile, y.folder, plain, learned); });
+          })
+          ->Iterations(1)
+          ->Repetitions(5);
+    }
+  }
+}
+
 void registerAll() {
   std::vector<std::size_t> all = sizes();
   if (hunspellWords()) all.push_back(kHunspell);
@@ -125,7 +185,8 @@ void registerAll() {
     for (const char* kind : {"early", "late", "none"}) {
       const std::string k = kind;
       for (bool plain : {false, true}) {
-        add(std::string("lookup_") + kind, size, plain, false, [=](benchmark::State& s) { lookup(s, size, k, plain); })
+        add(std::string("lookup_") + kind, sizeName(size), plain, false,
+            [=](benchmark::State& s) { lookup(s, size, k, plain); })
             ->UseRealTime()
             ->Repetitions(5);
       }
@@ -157,6 +218,7 @@ void registerAll() {
           ->ReportAggregatesOnly(true);
     }
   }
+  registerStarter();
 }
 
 }  // namespace
@@ -171,6 +233,8 @@ int main(int argc, char** argv) {
     if (arg.rfind("--mirtal_child=", 0) == 0) return childMain(argc, argv, arg.substr(15));
     if (arg.rfind("--mirtal_table=", 0) == 0) {
       tableFile = arg.substr(15);
+    } else if (arg.rfind("--mirtal_starter=", 0) == 0) {
+      starterFile() = arg.substr(17);
     } else if (arg.rfind("--mirtal_platform=", 0) == 0) {
       // Children inherit it: their windows open on the same platform.
       qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(arg.substr(18)));
@@ -191,8 +255,10 @@ int main(int argc, char** argv) {
   TableReporter reporter(tableFile);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  writeKeystrokeTable(tableFile);
   // Windows go while the application still stands; then the files.
   closeWindows();
   dropDatasets();
+  dropStarterData();
   return 0;
 }

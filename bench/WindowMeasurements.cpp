@@ -29,6 +29,7 @@
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileIo.h"
 #include "wordbase/Learning.h"
+#include "wordbase/Lowercase.h"
 #include "wordbase/WordBase.h"
 
 namespace mirtal::bench {
@@ -38,28 +39,36 @@ using test::lettersOf;
 using test::quietSiteSettings;
 
 // A window open on a copy of a bd.txt (a dataset's unless given), in its own
-// folder.
+// folder; or, given a folder and no bd.txt, on a folder without one.
 class OpenWindow {
  public:
-  explicit OpenWindow(const Dataset& d, const std::filesystem::path& bd = {}) {
-    m_folder = d.folder / "window";
+  explicit OpenWindow(const Dataset& d, const std::filesystem::path& bd = {})
+      : OpenWindow(d.folder / "window", bd.empty() ? d.sortedFile : bd) {}
+  OpenWindow(const std::filesystem::path& folder, const std::filesystem::path& bd) : m_folder(folder) {
     std::filesystem::create_directories(m_folder);
-    std::filesystem::copy_file(bd.empty() ? d.sortedFile : bd, m_folder / "bd.txt",
-                               std::filesystem::copy_options::overwrite_existing);
+    if (bd.empty())
+      std::filesystem::remove(m_folder / "bd.txt");
+    else
+      std::filesystem::copy_file(bd, m_folder / "bd.txt", std::filesystem::copy_options::overwrite_existing);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(m_folder);
+    const auto start = Clock::now();
     m_form = std::make_unique<TForm1>(quietSiteSettings());
     std::filesystem::current_path(previous);
     m_form->show();
     (void)QTest::qWaitForWindowExposed(m_form.get());
     QCoreApplication::processEvents();
+    m_openSeconds = secondsSince(start);
   }
   TForm1& form() { return *m_form; }
   const std::filesystem::path& folder() const { return m_folder; }
+  /// From the window's making up to it shown, bd.txt copied before.
+  double openSeconds() const { return m_openSeconds; }
 
  private:
   std::filesystem::path m_folder;
   std::unique_ptr<TForm1> m_form;
+  double m_openSeconds = 0;
 };
 
 // The bases the kept window may hold.
@@ -168,25 +177,27 @@ void windowTypedKeyLongWord(benchmark::State& state, std::size_t size, bool plai
   typedKey(state, size, plain, 16, BaseKind::WithLongWord);
 }
 
-// Closing a window just opened on the dataset's bd.txt, up to the close
-// handled; with `learned`, after a word was learned that bd.txt does not
-// hold yet. Each iteration opens a window of its own (untimed): a closed one
-// has saved its base. The plain side is closing as it was before a close
-// could leave an unchanged bd.txt alone: when the close wrote nothing, the
-// rewrite it skipped is timed and added.
-void windowClose(benchmark::State& state, std::size_t size, bool plain, bool learned) {
-  Dataset& d = dataset(size);
+namespace {
+
+// Closing a window just opened on `bd`, up to the close handled; with
+// `learned`, after a word was learned that bd.txt does not hold yet. Each
+// iteration opens a window of its own (untimed): a closed one has saved its
+// base. The plain side is closing as it was before a close could leave an
+// unchanged bd.txt alone: when the close wrote nothing, the rewrite it
+// skipped is timed and added.
+void closeWindow(benchmark::State& state, const std::filesystem::path& bd, const std::filesystem::path& folder,
+                 bool plain, bool learned) {
   // The kept window of the other measurements goes: one window at a time.
   windows().clear();
   bool wrote = false;
   for (auto _ : state) {
-    OpenWindow open(d);
+    OpenWindow open(folder, bd);
     TForm1& form = open.form();
     // As the learning button learns, short of its save.
     if (learned) LearnWords(*form.WordBase, cp1251::fromUtf16(u"яяямиртал"));
-    const auto bd = open.folder() / "bd.txt";
+    const auto file = open.folder() / "bd.txt";
     FileIdentity before, after;
-    identityOf(bd, before);
+    identityOf(file, before);
     // The window saves bd.txt in the current folder, as the program does.
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(open.folder());
@@ -196,13 +207,13 @@ void windowClose(benchmark::State& state, std::size_t size, bool plain, bool lea
     double seconds = secondsSince(start);
     std::filesystem::current_path(previous);
     if (form.isVisible()) state.SkipWithError("the window did not close");
-    identityOf(bd, after);
+    identityOf(file, after);
     wrote = before != after;
     if (plain && !wrote) {
       std::string bytes;
       for (std::size_t i = 0; i < form.WordBase->count(); ++i) (bytes += form.WordBase->at(i)) += "\r\n";
       start = Clock::now();
-      writeWholeFile(bd, bytes);
+      writeWholeFile(file, bytes);
       seconds += secondsSince(start);
     }
     state.SetIterationTime(seconds);
@@ -211,6 +222,78 @@ void windowClose(benchmark::State& state, std::size_t size, bool plain, bool lea
     state.SetLabel("bd.txt rewritten");
   else
     state.SetLabel(wrote ? "bd.txt written" : "bd.txt left alone");
+}
+
+}  // namespace
+
+void windowClose(benchmark::State& state, std::size_t size, bool plain, bool learned) {
+  Dataset& d = dataset(size);
+  closeWindow(state, d.sortedFile, d.folder / "window", plain, learned);
+}
+
+void windowCloseOn(benchmark::State& state, const std::filesystem::path& bd, const std::filesystem::path& folder,
+                   bool plain, bool learned) {
+  closeWindow(state, bd, folder / "window", plain, learned);
+}
+
+void windowOpenBaseShare(benchmark::State& state, const std::filesystem::path& bd, const std::filesystem::path& folder,
+                         bool plain) {
+  windows().clear();
+  for (auto _ : state) {
+    if (plain) {
+      reference::PlainBase base(kLocale);
+      const auto start = Clock::now();
+      base.load(bd);
+      state.SetIterationTime(secondsSince(start));
+      continue;
+    }
+    // The same window on a folder without bd.txt, opened right after: what
+    // is left of the difference is the base's.
+    const double withBase = OpenWindow(folder / "with-base", bd).openSeconds();
+    const double without = OpenWindow(folder / "without-base", {}).openSeconds();
+    state.SetIterationTime(std::max(withBase - without, 0.0));
+  }
+  state.SetLabel(plain ? "the plain procedure's load of bd.txt" : "window opened with bd.txt less without");
+}
+
+void windowLearningClick(benchmark::State& state, const std::filesystem::path& bd, const std::filesystem::path& folder,
+                         const std::string& page) {
+  windows().clear();
+  OpenWindow open(folder / "learning", bd);
+  TForm1& form = open.form();
+  // A word the base lacks for each click, or the save would write nothing.
+  std::vector<std::string> fresh;
+  for (const std::string& made : MakeWords(200, 9)) {
+    std::string word = lowercase(made);
+    if (form.WordBase->find(word) == WordBase::npos) fresh.push_back(std::move(word));
+  }
+  std::string shown = page;
+  for (std::size_t at = 0; (at = shown.find("\r\n", at)) != std::string::npos;) shown.erase(at, 1);
+  const auto file = open.folder() / "bd.txt";
+  // The button saves bd.txt in the current folder, as the program does.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(open.folder());
+  std::size_t next = 0;
+  for (auto _ : state) {
+    if (next == fresh.size()) {
+      state.SkipWithError("no new word left for a click");
+      break;
+    }
+    form.Memo1->setPlainText(QString::fromStdU16String(cp1251::toUtf16(shown + ' ' + fresh[next++])));
+    QCoreApplication::processEvents();
+    const std::size_t before = form.WordBase->count();
+    FileIdentity saved, written;
+    identityOf(file, saved);
+    const auto start = Clock::now();
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    state.SetIterationTime(secondsSince(start));
+    identityOf(file, written);
+    if (form.WordBase->count() == before || saved == written) state.SkipWithError("the click learned or saved nothing");
+  }
+  std::filesystem::current_path(previous);
+  form.Memo1->clear();
+  state.SetLabel("a text of " + std::to_string(page.size() / 1024) + " KB with a new word; bd.txt written");
 }
 
 void windowT9First(benchmark::State& state, std::size_t size, bool plain) {
@@ -242,10 +325,13 @@ void windowT9First(benchmark::State& state, std::size_t size, bool plain) {
 }
 
 void windowStartup(benchmark::State& state, std::size_t size, bool plain) {
-  Dataset& d = dataset(size);
+  windowStartupOn(state, dataset(size).sortedFile, plain);
+}
+
+void windowStartupOn(benchmark::State& state, const std::filesystem::path& bd, bool plain) {
   for (auto _ : state) {
     double seconds = 0;
-    runChild({"--mirtal_child=startup", d.sortedFile.string(), plain ? "plain" : "mirtal"}, &seconds);
+    runChild({"--mirtal_child=startup", bd.string(), plain ? "plain" : "mirtal"}, &seconds);
     state.SetIterationTime(seconds);
   }
   state.SetLabel("a new process, up to the window shown");

@@ -13,4 +13,6 @@ set(MIRTAL_WINDOWS_LEFT_OUT
   window_posix_file_test "file modes that forbid reading and named pipes are POSIX's (window_odd_base_file_test and window_start_test cover a folder in bd.txt's place and a read-only bd.txt on Windows too)"
   cp1251_test "checks the code page table against ICU, which the Windows build does without (the table is the same source on every platform)"
   code_format "the sources are the same on every platform (checked in the Linux build)"
-  desktop_file_valid "the desktop entry is for Linux desktops")
+  desktop_file_valid "the desktop entry is for Linux desktops"
+  start_in_documents_test "the menu's shell launcher and the XDG Documents folder are Linux's, and it runs the program on an X server (the Wine test checks the installer's Documents shortcut and starter base)"
+  debian_package_test "builds and unpacks the Debian package with dpkg-deb and reads the window over AT-SPI (the Wine test checks the Windows installer and zip)")

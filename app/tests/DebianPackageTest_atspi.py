@@ -1,0 +1,352 @@
+#!/usr/bin/python3
+"""The Debian package as a person gets it.
+
+Builds the package with cpack into a folder of the test's own, unpacks it
+with dpkg-deb (it is never installed on the system) and checks what it
+holds: the starter word base and its notices, byte for byte the build's and
+read-only, owned by root; no script that installing, upgrading or removing
+would run; the menu entry valid and naming the launcher. Then starts the
+unpacked program as the menu does, through that launcher, with a home
+folder of the test's own whose Documents folder has a Cyrillic name with a
+space, on an X server of its own: the starter base must be copied there and
+the window must show its word count, read over the accessibility bus.
+
+Usage: DebianPackageTest_atspi.py CPACK BUILD_DIR STARTER_BASE STARTER_NOTICES
+Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start).
+"""
+
+import ctypes
+import glob
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SKIP = 77
+PR_SET_PDEATHSIG = 1
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+COUNT_LABEL = "колличество слов в базе"
+DOCUMENTS = "Мои документы"
+
+
+class Skip(Exception):
+    pass
+
+
+def die_with_parent():
+    # A child left behind by a killed test would hold the display or the bus.
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run(args, **kw):
+    r = subprocess.run(args, capture_output=True, timeout=kw.pop("timeout", 300), **kw)
+    check(r.returncode == 0, "%s failed (%d):\n%s%s" % (" ".join(args), r.returncode, r.stdout.decode(errors="replace"),
+                                                      r.stderr.decode(errors="replace")))
+    return r.stdout.decode()
+
+
+def exec_command(entry):
+    """The command of an entry's Exec key as a desktop splits it: the string
+    escapes first, then the field codes (only %% is expected), then the
+    quoting."""
+    values = [line[5:] for line in entry.splitlines() if line.startswith("Exec=")]
+    check(len(values) == 1, "one Exec key expected: %r" % values)
+    value = values[0]
+    escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r"}
+    unescaped = re.sub(r"\\(.)", lambda m: escapes.get(m.group(1), m.group(1)), value)
+    check("%" not in unescaped.replace("%%", ""), "a field code in Exec: %r" % value)
+    expanded = unescaped.replace("%%", "%")
+    args, arg, in_arg, quoted, i = [], "", False, False, 0
+    while i < len(expanded):
+        c = expanded[i]
+        if quoted:
+            if c == '"':
+                quoted = False
+            elif c == "\\" and i + 1 < len(expanded):
+                i += 1
+                arg += expanded[i]
+            else:
+                arg += c
+        elif c == " ":
+            if in_arg:
+                args.append(arg)
+            arg, in_arg = "", False
+        elif c == '"':
+            quoted = in_arg = True
+        else:
+            arg += c
+            in_arg = True
+        i += 1
+    if in_arg:
+        args.append(arg)
+    return args
+
+
+class Package:
+    """The package built into the test's folder and unpacked there."""
+
+    def __init__(self, work, cpack, build):
+        out = os.path.join(work, "out")
+        started = time.monotonic()
+        # -B keeps cpack's staging and the package out of the build folder.
+        # For a Makefile build cpack first makes the "preinstall" target,
+        # which builds everything out of date, under the feet of the tests
+        # running meanwhile; the Ninja generator has no such step, and the
+        # install that follows is the same cmake_install.cmake either way.
+        run([cpack, "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out,
+             "-D", "CPACK_CMAKE_GENERATOR=Ninja"])
+        self.seconds = time.monotonic() - started
+        debs = glob.glob(os.path.join(out, "*.deb"))
+        check(len(debs) == 1, "one package expected in %s: %r" % (out, debs))
+        self.deb = debs[0]
+        # "-rw-r--r-- root/root  1234 2024-01-01 00:00 ./usr/share/..."
+        self.listing = {}
+        for line in run(["dpkg-deb", "--contents", self.deb]).splitlines():
+            fields = line.split(None, 5)
+            self.listing[fields[5].split(" -> ")[0].lstrip(".")] = (fields[0], fields[1])
+        self.control = os.path.join(work, "control")
+        run(["dpkg-deb", "--control", self.deb, self.control])
+        self.root = os.path.join(work, "root")
+        run(["dpkg-deb", "--extract", self.deb, self.root])
+
+    def path(self, absolute):
+        return os.path.join(self.root, absolute.lstrip("/"))
+
+
+def check_files(package, starter, notices):
+    check(read_bytes(package.path("/usr/share/mirtal/bd.txt")) == starter,
+          "usr/share/mirtal/bd.txt is not the build's starter base")
+    for notice in ("/usr/share/mirtal/starter-base-notices.txt", "/usr/share/doc/mirtal/starter-base-notices.txt"):
+        check(read_bytes(package.path(notice)) == notices, notice + " is not the build's notices")
+    for path in ("/usr/share/mirtal/bd.txt", "/usr/share/mirtal/starter-base-notices.txt",
+                 "/usr/share/doc/mirtal/starter-base-notices.txt", "/usr/share/applications/mirtal.desktop"):
+        check(package.listing.get(path) == ("-rw-r--r--", "root/root"),
+              "%s in the package: %r, not -rw-r--r-- root/root" % (path, package.listing.get(path)))
+    others = {p: owner for p, (mode, owner) in package.listing.items() if owner != "root/root"}
+    check(not others, "entries not owned by root: %r" % others)
+    # A user's bd.txt lives in their home folder; nothing the package runs
+    # on installing, upgrading or removing could reach it.
+    scripts = sorted(set(os.listdir(package.control)) & {"preinst", "postinst", "prerm", "postrm"})
+    check(not scripts, "the package runs scripts: %r" % scripts)
+
+    entry_path = package.path("/usr/share/applications/mirtal.desktop")
+    r = subprocess.run(["desktop-file-validate", entry_path], capture_output=True, timeout=60)
+    check(r.returncode == 0 and not r.stdout and not r.stderr,
+          "desktop-file-validate: %s%s" % (r.stdout.decode(errors="replace"), r.stderr.decode(errors="replace")))
+    with open(entry_path, encoding="utf-8") as f:
+        command = exec_command(f.read())
+    check(len(command) == 1 and command[0].startswith("/"), "Exec is not one absolute path: %r" % command)
+    check(package.listing.get(command[0]) == ("-rwxr-xr-x", "root/root"),
+          "%s, which Exec runs, in the package: %r" % (command[0], package.listing.get(command[0])))
+    return package.path(command[0])
+
+
+class Desktop:
+    """An X server, a D-Bus session and the accessibility bus, ended together."""
+
+    def __init__(self, work):
+        self.work = work
+        self.procs = []
+        self.home = os.path.join(work, "home")
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": os.path.join(work, "run"),
+            "XDG_CACHE_HOME": os.path.join(work, "cache"),
+            "XDG_DATA_HOME": os.path.join(work, "data"),
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            # The update check goes to a proxy that refuses at once: no network needed.
+            "http_proxy": "http://127.0.0.1:9",
+        }
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                self.env[key] = os.environ[key]
+        for d in ("home", "run", "elsewhere"):
+            os.makedirs(os.path.join(work, d), mode=0o700, exist_ok=True)
+
+    def spawn(self, args, name, **kw):
+        out = open(os.path.join(self.work, name + ".out"), "wb")
+        p = subprocess.Popen(args, env=kw.pop("env", self.env), stdout=kw.pop("stdout", out), stderr=out,
+                             start_new_session=True, preexec_fn=die_with_parent, **kw)
+        self.procs.append(p)
+        return p
+
+    def read_fd_line(self, fd, timeout, what):
+        deadline = time.monotonic() + timeout
+        data = b""
+        os.set_blocking(fd, False)
+        while b"\n" not in data and time.monotonic() < deadline:
+            try:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    break
+                data += chunk
+            except BlockingIOError:
+                time.sleep(0.05)
+        os.close(fd)
+        if b"\n" not in data:
+            raise RuntimeError("%s did not start (see %s)" % (what, self.work))
+        return data.split(b"\n")[0].decode().strip()
+
+    def start(self):
+        for tool in ("Xvfb", "dbus-daemon", "dbus-send", BUS_LAUNCHER):
+            if not shutil.which(tool):
+                raise RuntimeError(tool + " is missing: scripts/deps.sh installs it")
+        r, w = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], "xvfb",
+                   pass_fds=(w,))
+        os.close(w)
+        self.env["DISPLAY"] = ":" + self.read_fd_line(r, 20, "Xvfb")
+        r, w = os.pipe()
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], "dbus", pass_fds=(w,))
+        os.close(w)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.read_fd_line(r, 20, "the D-Bus session")
+        self.spawn([BUS_LAUNCHER, "--launch-immediately"], "at-spi-bus-launcher")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, timeout=10)
+            if r.returncode == 0 and b"unix:" in r.stdout:
+                return
+            time.sleep(0.2)
+        raise Skip("the accessibility bus did not start (see %s)" % self.work)
+
+    def stop(self):
+        sessions = {p.pid for p in self.procs}
+        for p in reversed(self.procs):
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            p.wait(10)
+        # What the buses started in those sessions (the registry) goes too.
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[3]) in sessions and fields[0] != "Z":
+                try:
+                    os.kill(int(entry), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+
+    def count_label(self, timeout):
+        """The window's word count as the accessibility bus gives it, read by
+        a copy of this script in the desktop's environment."""
+        r = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-count", str(timeout)], env=self.env,
+                           capture_output=True, timeout=timeout + 30)
+        check(r.returncode == 0, "the word count was not read: %s%s" % (r.stdout.decode(errors="replace"),
+                                                                        r.stderr.decode(errors="replace")))
+        return r.stdout.decode().strip()
+
+
+def read_count(timeout):
+    import pyatspi
+
+    def find(node, depth):
+        try:
+            name = node.name or ""
+            if name.startswith(COUNT_LABEL):
+                return name
+            children = list(node) if depth < 12 else []
+        except Exception:
+            return None
+        for child in children:
+            found = child is not None and find(child, depth + 1)
+            if found:
+                return found
+        return None
+
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = find(pyatspi.Registry.getDesktop(0), 0)
+        if found:
+            print(found)
+            return 0
+        time.sleep(0.2)
+    print("no label starting with %r within %g s" % (COUNT_LABEL, timeout))
+    return 1
+
+
+def check_start(desktop, launcher, starter):
+    documents = os.path.join(desktop.home, DOCUMENTS)
+    os.makedirs(documents)
+    os.makedirs(os.path.join(desktop.home, ".config"))
+    with open(os.path.join(desktop.home, ".config", "user-dirs.dirs"), "w", encoding="utf-8") as f:
+        f.write('XDG_DESKTOP_DIR="$HOME/Рабочий стол"\nXDG_DOCUMENTS_DIR="$HOME/%s"\n' % DOCUMENTS)
+    env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program = desktop.spawn([launcher], "mirtal", env=env, cwd=os.path.join(desktop.work, "elsewhere"))
+
+    words = starter.count(b"\r\n")
+    check(words > 100000, "the starter base holds %d words" % words)
+    shown = desktop.count_label(60)
+    check(shown == "%s %d" % (COUNT_LABEL, words), "the window shows %r, not the starter's %d words" % (shown, words))
+    check(program.poll() is None, "the program ended")
+    # The launcher hands over to the program: the same process.
+    cwd = os.readlink("/proc/%d/cwd" % program.pid)
+    check(cwd == os.path.realpath(documents), "the program works in %r, not in %r" % (cwd, documents))
+    copy = os.path.join(documents, "bd.txt")
+    check(read_bytes(copy) == starter, "the bd.txt in Documents is not the starter base")
+    st = os.stat(copy)
+    check(stat.S_IMODE(st.st_mode) == 0o644 and st.st_uid == os.getuid(),
+          "the copy is %o, owned by %d" % (stat.S_IMODE(st.st_mode), st.st_uid))
+    left = sorted(set(os.listdir(documents)) - {"bd.txt", "info.txt"})
+    check(not left, "left in Documents: %r" % left)
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--read-count":
+        return read_count(float(sys.argv[2]))
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    cpack, build, starter_path, notices_path = sys.argv[1:]
+    starter, notices = read_bytes(starter_path), read_bytes(notices_path)
+    work = tempfile.mkdtemp(prefix="mirtal-debian-package-")
+    desktop = Desktop(work)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    ok = False
+    try:
+        package = Package(work, cpack, build)
+        print("cpack took %.1f s" % package.seconds)
+        launcher = check_files(package, starter, notices)
+        desktop.start()
+        check_start(desktop, launcher, starter)
+        ok = True
+        return 0
+    except Skip as e:
+        print("SKIPPED: " + str(e))
+        return SKIP
+    except Exception:
+        traceback.print_exc()
+        print("The package, its unpacked files and the logs are in " + work)
+        return 1
+    finally:
+        desktop.stop()
+        if ok:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,260 @@
+#include "bench/KeystrokeSaving.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "bench/Datasets.h"
+#include "bench/StarterBase.h"
+#include "completion/Acceptance.h"
+#include "completion/Completion.h"
+#include "tests/TempDir.h"
+#include "tests/TestText.h"
+#include "wordbase/Learning.h"
+#include "wordbase/WordBase.h"
+
+namespace mirtal::bench {
+namespace {
+
+// Enough text for the saving to settle to a per cent, read in a minute.
+constexpr std::size_t kTextWords = 20000;
+constexpr std::size_t kFirstWords = 1000;  // as the table's heading says
+
+bool endsToken(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+bool isWord(std::string_view token) { return !WordOfToken(token).empty(); }
+
+enum class After { Space, LineBreak };
+
+// The keys one token costs with the slots. The separator after it is counted
+// apart, for both sides; where the acceptance's space stands for it, that
+// key is credited back here. `typedBefore` is the text up to the token: the
+// current word is read from it by the program's own function.
+std::size_t tokenKeys(const WordBase& base, std::string_view typedBefore, std::string_view token, After after,
+                      bool& taken) {
+  taken = false;
+  // The marks after a word are typed after it: the slot holds the word only.
+  std::size_t wordEnd = token.size();
+  while (wordEnd > 0 && isPunctuation(token[wordEnd - 1])) --wordEnd;
+  const std::string_view word = token.substr(0, wordEnd);
+  const bool spaceFits = wordEnd == token.size() && after == After::Space;
+  // After the letters typed: Ctrl+n, whose space is the one after the word
+  // (credited back), or else is taken back by a Backspace before the marks
+  // and the separator are typed.
+  const std::size_t afterLetters = spaceFits ? 0 : 2 + (token.size() - wordEnd);
+  // CurrentWordOf stops at the separator before the token, looking back two
+  // bytes at most (CR LF), so that much of the text before it is enough.
+  std::string typed(typedBefore.substr(typedBefore.size() - std::min<std::size_t>(2, typedBefore.size())));
+  for (std::size_t length = 1; length < wordEnd; ++length) {
+    const std::size_t keys = length + afterLetters;
+    if (keys >= token.size()) break;
+    typed += token[length - 1];
+    const std::string_view current = CurrentWordOf(typed);
+    for (const std::string& slot : LookupSuggestions(base, current)) {
+      if (slot.empty()) continue;
+      if (std::string(current) + AcceptanceText(slot, current.size(), " ") == std::string(word) + ' ') {
+        taken = true;
+        return keys;
+      }
+    }
+  }
+  return token.size();
+}
+
+// Trims, makes each run of spaces and tabs one space.
+std::string tidyLine(std::string_view line) {
+  std::string out;
+  for (char c : line) {
+    const bool blank = c == ' ' || c == '\t';
+    if (blank) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// An author line: "-- name" after blanks.
+bool isByLine(std::string_view line) {
+  const auto start = line.find_first_not_of(" \t");
+  return start != std::string_view::npos && line.substr(start).starts_with("--");
+}
+
+// The fortunes of one file, each in Windows-1251 lines joined by CR LF and
+// ended by one.
+std::vector<std::string> fortunesOf(const std::filesystem::path& file) {
+  std::vector<std::string> all;
+  std::istringstream in(test::fileBytes(file));
+  std::string fortune, pendingBreaks;
+  auto finish = [&] {
+    if (!fortune.empty()) all.push_back(fortune + "\r\n");
+    fortune.clear();
+    pendingBreaks.clear();
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (line == "%" || line == "%\r") {
+      finish();
+      continue;
+    }
+    if (isByLine(line)) continue;
+    const std::string tidy = tidyLine(test::w(line));
+    // Empty lines inside a fortune stay; those at its ends go.
+    if (tidy.empty()) {
+      if (!fortune.empty()) pendingBreaks += "\r\n";
+      continue;
+    }
+    if (!fortune.empty()) fortune += "\r\n" + pendingBreaks;
+    pendingBreaks.clear();
+    fortune += tidy;
+  }
+  finish();
+  return all;
+}
+
+std::size_t wordsIn(std::string_view text) {
+  std::size_t n = 0;
+  for (std::string_view token : SplitOnSpaces(text)) n += isWord(token) ? 1 : 0;
+  return n;
+}
+
+struct TableRow {
+  TypingRow row;
+  std::string skipped;
+  TypingResult result;
+};
+
+std::vector<TableRow>& tableRows() {
+  static std::vector<TableRow> rows;
+  return rows;
+}
+
+const char* baseName(TypingRow row) { return row == TypingRow::EmptyLearning ? "empty" : "starter"; }
+
+bool learns(TypingRow row) { return row != TypingRow::Starter; }
+
+std::string percent(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", fraction * 100);
+  return text;
+}
+
+}  // namespace
+
+double KeystrokeCount::saving() const {
+  return plainKeys == 0 ? 0 : 1.0 - static_cast<double>(slotKeys) / static_cast<double>(plainKeys);
+}
+
+TypingResult TypeWithSlots(WordBase& base, std::string_view text, bool learn, std::size_t firstWords) {
+  TypingResult result;
+  KeystrokeCount& count = result.whole;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (endsToken(text[i])) {
+      // A space is a key; CR LF is one, Enter.
+      const std::size_t step = text.substr(i).starts_with("\r\n") ? 2 : 1;
+      ++count.plainKeys;
+      ++count.slotKeys;
+      i += step;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !endsToken(text[end])) ++end;
+    const std::string_view token = text.substr(i, end - i);
+    // At the very end of the text the acceptance's space would be taken back
+    // as before a line break.
+    const After after = end < text.size() && text[end] == ' ' ? After::Space : After::LineBreak;
+    bool taken = false;
+    const std::size_t keys = tokenKeys(base, text.substr(0, i), token, after, taken);
+    count.plainKeys += token.size();
+    count.slotKeys += keys;
+    count.taken += taken ? 1 : 0;
+    if (learn) LearnWords(base, token);
+    if (isWord(token) && ++count.words == firstWords) result.first = count;
+    i = end;
+  }
+  if (count.words < firstWords) result.first = count;
+  return result;
+}
+
+std::filesystem::path fortunesFolder() { return "/usr/share/games/fortunes/ru"; }
+
+std::optional<std::string> FortunesText(const std::filesystem::path& folder, std::size_t words) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
+  // The .u8 names are links to the same files; .dat files are indexes.
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_symlink() || !entry.is_regular_file() || entry.path().extension() == ".dat") continue;
+    files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::vector<std::string>> fortunes;
+  for (const auto& file : files) fortunes.push_back(fortunesOf(file));
+  std::string text;
+  std::size_t count = 0;
+  // One fortune of each file in turn: many topics rather than one author's.
+  for (std::size_t k = 0; count < words; ++k) {
+    bool any = false;
+    for (const auto& list : fortunes) {
+      if (k >= list.size() || count >= words) continue;
+      any = true;
+      text += list[k];
+      count += wordsIn(list[k]);
+    }
+    if (!any) break;
+  }
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+void keystrokeSaving(benchmark::State& state, TypingRow row) {
+  TableRow entry{row, {}, {}};
+  const auto text = FortunesText(fortunesFolder(), kTextWords);
+  if (!text) entry.skipped = "no fortunes in " + fortunesFolder().string() + " (package fortunes-ru)";
+  if (entry.skipped.empty() && row != TypingRow::EmptyLearning) {
+    if (const auto missing = starterMissing()) entry.skipped = *missing;
+  }
+  if (!entry.skipped.empty()) {
+    state.SkipWithError(entry.skipped.c_str());
+    tableRows().push_back(entry);
+    return;
+  }
+  for (auto _ : state) {
+    WordBase base(kLocale);
+    if (row != TypingRow::EmptyLearning) base.load(starterFile());
+    entry.result = TypeWithSlots(base, *text, learns(row), kFirstWords);
+  }
+  const KeystrokeCount& c = entry.result.whole;
+  state.counters["words"] = static_cast<double>(c.words);
+  state.counters["saved_pct"] = c.saving() * 100;
+  state.counters["saved_first_pct"] = entry.result.first.saving() * 100;
+  state.counters["taken"] = static_cast<double>(c.taken);
+  tableRows().push_back(entry);
+}
+
+void writeKeystrokeTable(const std::string& tableFile) {
+  if (tableRows().empty()) return;
+  std::ostringstream out;
+  out << "\n| Keystroke saving | Learning as it goes | Words | Keys without the slots | Keys with the slots | "
+         "Saved | Saved in the first 1,000 words | Words taken from a slot |\n";
+  out << "|---|---|---:|---:|---:|---:|---:|---:|\n";
+  for (const TableRow& r : tableRows()) {
+    out << "| " << baseName(r.row) << " base | " << (learns(r.row) ? "yes" : "no") << " | ";
+    if (!r.skipped.empty()) {
+      out << "skipped: " << r.skipped << " |  |  |  |  |  |\n";
+      continue;
+    }
+    const KeystrokeCount& c = r.result.whole;
+    out << c.words << " | " << c.plainKeys << " | " << c.slotKeys << " | " << percent(c.saving()) << " | "
+        << percent(r.result.first.saving()) << " | " << c.taken << " |\n";
+  }
+  std::cout << out.str();
+  if (!tableFile.empty()) std::ofstream(tableFile, std::ios::app) << out.str();
+}
+
+}  // namespace mirtal::bench
