@@ -528,7 +528,14 @@ void WordBase::load(const std::filesystem::path& file) {
   // order, checked line by line as it is cut, and needs no other copy, which
   // at a million words saves a tenth of a second of fresh memory.
   auto arena = std::make_unique<Arena>();
-  const std::string_view bytes = arena->adopt(readWholeFile(file, &identity));
+  std::string read;
+  {
+    // Another copy's save waits until the file is read: Windows cannot put a
+    // new file in the place of one that is open.
+    const FolderLock lock(fullPath(file));
+    read = readWholeFile(file, &identity);
+  }
+  const std::string_view bytes = arena->adopt(std::move(read));
   std::vector<Entry> entries;
   entries.reserve(likelyLineCount(bytes));
   bool ascending = true;

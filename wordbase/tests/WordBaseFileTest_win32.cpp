@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -157,6 +158,20 @@ int childMain(const std::string& role, const fs::path& folder) {
     for (int i = 0; i < 20; ++i) {
       base.add(role.substr(6) + std::to_string(i));
       base.save(file);
+    }
+    return 0;
+  }
+  if (role == "save-other") {
+    // Saves a word of its own as soon as the test reads bd.txt.
+    ::SetEvent(event(folder, L"save-ready"));
+    if (!waitFor(event(folder, L"reading"), std::chrono::seconds(60))) return 5;
+    WordBase base("ru-RU");
+    base.add(cp(u"другое"));
+    try {
+      base.save(file);
+    } catch (const FileError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 4;
     }
     return 0;
   }
@@ -396,40 +411,44 @@ TEST(WindowsFile, AKillWhileTheNewFileIsWrittenLeavesNothingBehind) {
 }
 
 TEST(WindowsFile, AnotherCopySavesWhileThisOneReads) {
-  // Another copy of the program saves bd.txt (puts its new file in the
-  // name's place) at the moment this one is reading it: neither may fail.
-  const Folder dir;
+  // Another copy of the program saves bd.txt at the moment this one is
+  // reading it: its save waits for the read to end, and neither fails.
+  const Folder dir(L"Чтение");
   const fs::path file = dir.path() / "bd.txt";
   test::writeFile(file, cp(u"старое\r\n"));
   static test::ImportHook* hook = nullptr;
-  static const fs::path* target = nullptr;
-  static std::string otherSave;
+  static HANDLE reading = nullptr, ready = nullptr;
   struct Meanwhile {
     static BOOL WINAPI readFile(HANDLE h, LPVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
-      if (target) {
-        const fs::path* once = std::exchange(target, nullptr);
-        try {
-          writeWholeFile(*once, cp(u"другая копия\r\n"));
-          otherSave = "saved";
-        } catch (const FileError& e) {
-          otherSave = e.what();
-        }
+      if (HANDLE once = std::exchange(reading, nullptr)) {
+        // The other copy is waiting to save; it is let go and given time
+        // to try while this one holds the file open.
+        waitFor(ready, std::chrono::seconds(60));
+        ::SetEvent(once);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
       return hook->original<decltype(&readFile)>()(h, data, size, done, overlapped);
     }
   };
-  test::ImportHook reads("kernel32.dll", "ReadFile", reinterpret_cast<void*>(&Meanwhile::readFile));
-  hook = &reads;
-  target = &file;
-  otherSave.clear();
-  WordBase base("ru-RU");
-  EXPECT_NO_THROW(base.load(file));
-  target = nullptr;
-  EXPECT_EQ(otherSave, "saved") << "the other copy's save failed while this one read";
-  // This copy read the file as it was when it opened it.
-  EXPECT_EQ(base.count(), 1u);
-  EXPECT_NE(base.find(cp(u"старое")), WordBase::npos);
-  EXPECT_EQ(test::fileBytes(file), cp(u"другая копия\r\n"));
+  ready = event(dir.path(), L"save-ready");
+  HANDLE go = event(dir.path(), L"reading");
+  Child other("save-other", dir.path());
+  {
+    test::ImportHook reads("kernel32.dll", "ReadFile", reinterpret_cast<void*>(&Meanwhile::readFile));
+    hook = &reads;
+    reading = go;
+    WordBase base("ru-RU");
+    EXPECT_NO_THROW(base.load(file));
+    reading = nullptr;
+    // This copy read the file as it was.
+    EXPECT_EQ(base.count(), 1u);
+    EXPECT_NE(base.find(cp(u"старое")), WordBase::npos);
+  }
+  EXPECT_EQ(other.wait(std::chrono::seconds(60)), 0) << "the other copy's save failed";
+  EXPECT_EQ(test::fileBytes(file), cp(u"другое\r\nстарое\r\n"));
+  ::CloseHandle(go);
+  ::CloseHandle(ready);
+  EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
 }
 
 TEST(WindowsFile, TheLockMakesASecondProcessWaitAndGoesWithItsHolder) {

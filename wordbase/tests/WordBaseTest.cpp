@@ -131,7 +131,8 @@ TEST(WordBaseIndex, StartingWithAnyOfListsInBaseOrder) {
 TEST(WordBaseRemove, TakesTheEntryEqualUnderCaseAndOnlyIt) {
   WordBase base("ru");
   EXPECT_FALSE(base.remove(w("кот")));  // an empty base
-  base.addMany(ws({"", "Кот", "кот-то", "котёнок", "ёж"}));
+  // No hyphen among them: Windows weighs it below the letters, ICU does not.
+  base.addMany(ws({"", "Кот", "котик", "котёнок", "ёж"}));
   struct Case {
     const char* name;
     const char* text;
@@ -139,14 +140,14 @@ TEST(WordBaseRemove, TakesTheEntryEqualUnderCaseAndOnlyIt) {
     std::vector<std::string> after;
     std::ptrdiff_t firstKot;  // the first entry beginning with "кот"
   } cases[] = {
-      {"another case", "КОТ", true, {"", "ёж", "кот-то", "котёнок"}, 2},
-      {"gone already", "кот", false, {"", "ёж", "кот-то", "котёнок"}, 2},
-      {"a prefix of entries only", "ко", false, {"", "ёж", "кот-то", "котёнок"}, 2},
-      {"ё is not е", "еж", false, {"", "ёж", "кот-то", "котёнок"}, 2},
-      {"the empty entry", "", true, {"ёж", "кот-то", "котёнок"}, 1},
-      {"the first", "ЁЖ", true, {"кот-то", "котёнок"}, 0},
-      {"the last", "котёнок", true, {"кот-то"}, 0},
-      {"the only one", "кот-то", true, {}, WordBase::npos},
+      {"another case", "КОТ", true, {"", "ёж", "котёнок", "котик"}, 2},
+      {"gone already", "кот", false, {"", "ёж", "котёнок", "котик"}, 2},
+      {"a prefix of entries only", "ко", false, {"", "ёж", "котёнок", "котик"}, 2},
+      {"ё is not е", "еж", false, {"", "ёж", "котёнок", "котик"}, 2},
+      {"the empty entry", "", true, {"ёж", "котёнок", "котик"}, 1},
+      {"the first", "ЁЖ", true, {"котёнок", "котик"}, 0},
+      {"the last", "котик", true, {"котёнок"}, 0},
+      {"the only one", "котёнок", true, {}, WordBase::npos},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
