@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/Launcher.h"
 
@@ -82,20 +83,27 @@ TEST(WindowsLauncher, OpensAnAddressWithTheHandlerOfItsKind) {
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::wstring scheme = L"mirtal-test-" + std::to_wstring(std::random_device()());
   const fs::path out = fs::temp_directory_path() / (scheme + L".txt");
-  const std::wstring key = L"Software\\Classes\\" + scheme;
   const std::wstring command = L"\"" + std::wstring(self) + L"\" --echo \"" + out.wstring() + L"\" \"%1\"";
-  const auto set = [](const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-    return ::RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_SZ, value.c_str(),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  };
-  ASSERT_TRUE(set(key, nullptr, L"URL:Mirtal test"));
-  ASSERT_TRUE(set(key, L"URL Protocol", L""));
-  ASSERT_TRUE(set(key + L"\\shell\\open\\command", nullptr, command));
+  // For this user, as a program installed without administrator rights
+  // registers it; and in the merged view, where the shell of Wine looks
+  // (an ordinary Windows user may not write there, and needs not).
+  const std::pair<HKEY, std::wstring> places[] = {{HKEY_CURRENT_USER, L"Software\\Classes\\" + scheme},
+                                                  {HKEY_CLASSES_ROOT, scheme}};
+  bool registered = false;
+  for (const auto& [root, key] : places) {
+    const auto set = [root = root](const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+      return ::RegSetKeyValueW(root, path.c_str(), name, REG_SZ, value.c_str(),
+                               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    };
+    registered |= set(key, nullptr, L"URL:Mirtal test") && set(key, L"URL Protocol", L"") &&
+                  set(key + L"\\shell\\open\\command", nullptr, command);
+  }
+  ASSERT_TRUE(registered);
 
   const QString address = QString::fromStdWString(scheme) + QStringLiteral(":page?a=1&b=2");
   mirtal::Launcher().openAddress(address);
   const std::string got = waitForFile(out);
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  for (const auto& [root, key] : places) ::RegDeleteTreeW(root, key.c_str());
   std::error_code ec;
   fs::remove(out, ec);
   EXPECT_EQ(got, address.toStdString() + "\n");
