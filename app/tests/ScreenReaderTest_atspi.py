@@ -336,8 +336,8 @@ def check(chain):
     speech.set_mark()
     chain.keys("Right")
     speech.wait_for("добро", 10, "the first word of the removal submenu")
-    chain.keys("Escape", "Escape")
     speech.set_mark()
+    chain.keys("Escape", "Escape")
     speech.wait_for("Текст", 15, "the text box after the menu")
 
     # Last, as Orca takes its time over these keys and Qt 6.4 loses keys
