@@ -429,6 +429,8 @@ bool TForm1::candidateListEvent(QObject* watched, QEvent* event) {
 
 void TForm1::memoKeyEvent(QObject* watched, QEvent* event) {
   if (watched != Memo1) return;
+  // Typing on: the note of the last learning has been seen.
+  if (event->type() == QEvent::KeyPress) hideLearnedNote();
   if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
     guarded([this] { Memo1KeyPress(); });
   else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
@@ -436,6 +438,9 @@ void TForm1::memoKeyEvent(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // What a learning added is old news once the window is closing; it must
+  // not stand over the question that may follow.
+  hideLearnedNote();
   if (m_closeWithoutSaving) {
     event->accept();
     return;

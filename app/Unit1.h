@@ -119,6 +119,7 @@ class TForm1 : public QWidget {
   void saveWordBase();
   // Telling what a learning added, and taking words out again.
   void showLearned(const std::vector<std::string>& added);
+  void hideLearnedNote();
   void extendMemoMenu(QMenu& menu);
   void showSlotMenu(QLabel* slot, const QPoint& pos);
   /// Asks, Нет by default, then removes the words and saves the base.
@@ -184,7 +185,9 @@ class TForm1 : public QWidget {
   mirtal::FileIdentity m_writtenIdentity;
   bool m_textUnsaved = false;  // changed since it was last saved or copied
   std::array<QWidget*, 15> m_t9Panel{};
-  std::size_t m_unsavedWords = 0;          // learned in this run and not yet in bd.txt
+  std::size_t m_unsavedWords = 0;   // learned in this run and not yet in bd.txt
+  QLabel* m_learnedNote = nullptr;  // what the last learning added, shown for a while under the count
+  QTimer* m_learnedNoteTimer = nullptr;
   std::vector<std::string> m_lastLearned;  // what the last learning click added and is still in the base
   bool m_closeWithoutSaving = false;
   bool m_fitting = false;

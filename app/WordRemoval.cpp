@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QToolTip>
+#include <QTimer>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -46,14 +46,38 @@ QString someWords(const std::vector<std::string>& words) {
 void TForm1::showLearned(const std::vector<std::string>& added) {
   if (added.empty()) {
     Label1->setToolTip({});
+    hideLearnedNote();
     return;
   }
   const QString text =
       ru("Запомнены новые слова (%1): %2").arg(static_cast<qulonglong>(added.size())).arg(someWords(added));
-  // Beside the count, over the window rather than in it: nothing moves.
+  // Beside the count, over the window rather than in it: nothing moves. A
+  // note of the window's own rather than Qt's tooltip, so that it goes at
+  // once when the window closes or the user types on.
+  if (!m_learnedNote) {
+    m_learnedNote = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    m_learnedNote->setObjectName(QStringLiteral("LearnedWords"));
+    m_learnedNote->setWindowTitle(ru("Запомненные слова"));
+    m_learnedNote->setForegroundRole(QPalette::ToolTipText);
+    m_learnedNote->setBackgroundRole(QPalette::ToolTipBase);
+    m_learnedNote->setAutoFillBackground(true);
+    m_learnedNote->setFrameShape(QFrame::Box);
+    m_learnedNote->setMargin(3);
+    m_learnedNoteTimer = new QTimer(this);
+    m_learnedNoteTimer->setSingleShot(true);
+    connect(m_learnedNoteTimer, &QTimer::timeout, this, &TForm1::hideLearnedNote);
+  }
   Label1->setToolTip(text);
-  QToolTip::showText(Label1->mapToGlobal(QPoint(0, Label1->height())), text, Label1);
+  m_learnedNote->setText(text);
+  m_learnedNote->adjustSize();
+  m_learnedNote->move(Label1->mapToGlobal(QPoint(0, Label1->height())));
+  m_learnedNote->show();
+  m_learnedNoteTimer->start(10000);
   m_announcer->say(text);
+}
+
+void TForm1::hideLearnedNote() {
+  if (m_learnedNote) m_learnedNote->hide();
 }
 
 void TForm1::extendMemoMenu(QMenu& menu) {

@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
@@ -108,25 +107,36 @@ TEST_F(WordRemoval, ALearningClickTellsWhichWordsItAdded) {
   click("Button2");
   const std::string told = "Запомнены новые слова (2): превет, всем";
   EXPECT_EQ(utf8(form->Label1->toolTip()), told);
-  EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(utf8(QToolTip::text()), told);
+  auto* note = form->findChild<QLabel*>(QStringLiteral("LearnedWords"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(utf8(note->text()), told);
+  // Under the count, over the window.
+  EXPECT_EQ(note->geometry().topLeft(), form->Label1->mapToGlobal(QPoint(0, form->Label1->height())));
   ASSERT_EQ(said.count(), 1);
   EXPECT_EQ(utf8(said.front().front().toString()), told);
   // Nothing of the window moved for it.
   EXPECT_EQ(form->geometry(), before);
   EXPECT_EQ(form->Label1->geometry().topLeft(), countAt.topLeft());
 
+  // The next key puts it away.
+  type(" ");
+  EXPECT_FALSE(note->isVisible());
   // Learning again adds nothing, and nothing is told.
   said.clear();
   click("Button2");
   EXPECT_EQ(said.count(), 0);
   EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+  EXPECT_FALSE(note->isVisible());
 
   // Many words: the first five, then the rest left out.
-  type(" раз два три четыре пять шесть");
+  type("раз два три четыре пять шесть");
   click("Button2");
-  EXPECT_EQ(utf8(form->Label1->toolTip()), "Запомнены новые слова (6): раз, два, три, четыре, пять …");
+  EXPECT_EQ(utf8(note->text()), "Запомнены новые слова (6): раз, два, три, четыре, пять …");
+  // A close takes it away at once, before any question.
   form->Memo1->clear();
+  ASSERT_TRUE(close());
+  EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(WordRemoval, TheTextBoxMenuRemovesAWordOfTheSlots) {
