@@ -43,12 +43,21 @@ int echoArguments() {
   return 0;
 }
 
+// The file's text once it is there and can be read: just after its rename
+// Wine may refuse to open it for a moment.
 std::string waitForFile(const fs::path& file) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(file) && std::chrono::steady_clock::now() < until)
+  std::string text;
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+      std::ifstream in(file, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (in && !text.empty()) return text;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  return text;
 }
 
 TEST(WindowsLauncher, StartsTheProgramWithEachArgumentWhole) {
