@@ -126,6 +126,7 @@ struct TableRow {
   TypingRow row;
   std::string skipped;
   TypingResult result;
+  TypingResult wordsAlone;
 };
 
 std::vector<TableRow>& tableRows() {
@@ -181,6 +182,16 @@ TypingResult TypeWithSlots(WordBase& base, std::string_view text, bool learn, st
   return result;
 }
 
+std::string WordsAlone(std::string_view text) {
+  std::string out;
+  for (std::string_view token : SplitOnSpaces(text)) {
+    while (!token.empty() && isPunctuation(token.front())) token.remove_prefix(1);
+    while (!token.empty() && isPunctuation(token.back())) token.remove_suffix(1);
+    if (!token.empty()) (out += token) += ' ';
+  }
+  return out;
+}
+
 std::filesystem::path fortunesFolder() { return "/usr/share/games/fortunes/ru"; }
 
 std::optional<std::string> FortunesText(const std::filesystem::path& folder, std::size_t words) {
@@ -213,7 +224,7 @@ std::optional<std::string> FortunesText(const std::filesystem::path& folder, std
 }
 
 void keystrokeSaving(benchmark::State& state, TypingRow row) {
-  TableRow entry{row, {}, {}};
+  TableRow entry{row, {}, {}, {}};
   const auto text = FortunesText(fortunesFolder(), kTextWords);
   if (!text) entry.skipped = "no fortunes in " + fortunesFolder().string() + " (package fortunes-ru)";
   if (entry.skipped.empty() && row != TypingRow::EmptyLearning) {
@@ -224,16 +235,21 @@ void keystrokeSaving(benchmark::State& state, TypingRow row) {
     tableRows().push_back(entry);
     return;
   }
+  const std::string words = WordsAlone(*text);
   for (auto _ : state) {
-    WordBase base(kLocale);
-    if (row != TypingRow::EmptyLearning) base.load(starterFile());
-    entry.result = TypeWithSlots(base, *text, learns(row), kFirstWords);
+    for (auto [typed, result] : {std::pair{std::string_view(*text), &entry.result}, {words, &entry.wordsAlone}}) {
+      WordBase base(kLocale);
+      if (row != TypingRow::EmptyLearning) base.load(starterFile());
+      *result = TypeWithSlots(base, typed, learns(row), kFirstWords);
+    }
   }
   const KeystrokeCount& c = entry.result.whole;
   state.counters["words"] = static_cast<double>(c.words);
   state.counters["saved_pct"] = c.saving() * 100;
   state.counters["saved_first_pct"] = entry.result.first.saving() * 100;
   state.counters["taken"] = static_cast<double>(c.taken);
+  state.counters["words_alone_saved_pct"] = entry.wordsAlone.whole.saving() * 100;
+  state.counters["words_alone_saved_first_pct"] = entry.wordsAlone.first.saving() * 100;
   tableRows().push_back(entry);
 }
 
@@ -241,17 +257,19 @@ void writeKeystrokeTable(const std::string& tableFile) {
   if (tableRows().empty()) return;
   std::ostringstream out;
   out << "\n| Keystroke saving | Learning as it goes | Words | Keys without the slots | Keys with the slots | "
-         "Saved | Saved in the first 1,000 words | Words taken from a slot |\n";
-  out << "|---|---|---:|---:|---:|---:|---:|---:|\n";
+         "Saved | Saved in the first 1,000 words | Words taken from a slot | Words alone: saved | "
+         "Words alone: saved in the first 1,000 |\n";
+  out << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const TableRow& r : tableRows()) {
     out << "| " << baseName(r.row) << " base | " << (learns(r.row) ? "yes" : "no") << " | ";
     if (!r.skipped.empty()) {
-      out << "skipped: " << r.skipped << " |  |  |  |  |  |\n";
+      out << "skipped: " << r.skipped << " |  |  |  |  |  |  |  |\n";
       continue;
     }
     const KeystrokeCount& c = r.result.whole;
     out << c.words << " | " << c.plainKeys << " | " << c.slotKeys << " | " << percent(c.saving()) << " | "
-        << percent(r.result.first.saving()) << " | " << c.taken << " |\n";
+        << percent(r.result.first.saving()) << " | " << c.taken << " | " << percent(r.wordsAlone.whole.saving())
+        << " | " << percent(r.wordsAlone.first.saving()) << " |\n";
   }
   std::cout << out.str();
   if (!tableFile.empty()) std::ofstream(tableFile, std::ios::app) << out.str();

@@ -41,6 +41,13 @@ struct TypingResult {
 /// the learning button learns it.
 TypingResult TypeWithSlots(WordBase& base, std::string_view text, bool learn, std::size_t firstWords);
 
+/// The same words typed alone: each word of `text` with the punctuation at
+/// its ends taken off (its case kept), followed by one space. Typed with the
+/// slots, a Ctrl+n then always gives the space wanted: the count without
+/// the marks' keys and the Backspaces they cost after a Ctrl+n, as a word
+/// list measures prediction.
+std::string WordsAlone(std::string_view text);
+
 /// The folder of the Russian fortunes of the fortunes-ru package.
 std::filesystem::path fortunesFolder();
 
