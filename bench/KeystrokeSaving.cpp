@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -87,9 +88,9 @@ bool isByLine(std::string_view line) {
 
 // The fortunes of one file, each in Windows-1251 lines joined by CR LF and
 // ended by one.
-std::vector<std::string> fortunesOf(const std::filesystem::path& file) {
+std::vector<std::string> fortunesOf(const std::string& fileBytes) {
   std::vector<std::string> all;
-  std::istringstream in(test::fileBytes(file));
+  std::istringstream in(fileBytes);
   std::string fortune, pendingBreaks;
   auto finish = [&] {
     if (!fortune.empty()) all.push_back(fortune + "\r\n");
@@ -197,7 +198,8 @@ std::filesystem::path fortunesFolder() { return "/usr/share/games/fortunes/ru"; 
 std::optional<std::string> FortunesText(const std::filesystem::path& folder, std::size_t words) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
-  // The .u8 names are links to the same files; .dat files are indexes.
+  // .dat files are indexes. The .u8 names are links to the same files,
+  // which Wine shows as files of their own: a file read already is skipped.
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (entry.is_symlink() || !entry.is_regular_file() || entry.path().extension() == ".dat") continue;
@@ -205,7 +207,11 @@ std::optional<std::string> FortunesText(const std::filesystem::path& folder, std
   }
   std::sort(files.begin(), files.end());
   std::vector<std::vector<std::string>> fortunes;
-  for (const auto& file : files) fortunes.push_back(fortunesOf(file));
+  std::set<std::string> seen;
+  for (const auto& file : files) {
+    const auto [bytes, isNew] = seen.insert(test::fileBytes(file));
+    if (isNew) fortunes.push_back(fortunesOf(*bytes));
+  }
   std::string text;
   std::size_t count = 0;
   // One fortune of each file in turn: many topics rather than one author's.

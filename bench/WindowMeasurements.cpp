@@ -46,10 +46,10 @@ class OpenWindow {
       : OpenWindow(d.folder / "window", bd.empty() ? d.sortedFile : bd) {}
   OpenWindow(const std::filesystem::path& folder, const std::filesystem::path& bd) : m_folder(folder) {
     std::filesystem::create_directories(m_folder);
-    if (bd.empty())
-      std::filesystem::remove(m_folder / "bd.txt");
-    else
-      std::filesystem::copy_file(bd, m_folder / "bd.txt", std::filesystem::copy_options::overwrite_existing);
+    // Removed first rather than overwritten: MinGW's copy_file takes any two
+    // files for the same one (no inode numbers) and refuses to overwrite.
+    std::filesystem::remove(m_folder / "bd.txt");
+    if (!bd.empty()) std::filesystem::copy_file(bd, m_folder / "bd.txt");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(m_folder);
     const auto start = Clock::now();
