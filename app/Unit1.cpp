@@ -359,17 +359,25 @@ void TForm1::showCloseError(const QString& text) {
   // The text is not asked about as well: one question a close. When it is
   // unsaved, closing this way loses it too.
   const bool hasText = textAtRisk();
+  const std::size_t removals = WordBase->unsavedRemovals();
   QString lost;
-  if (m_unsavedWords == 0 && !hasText)
+  if (m_unsavedWords == 0 && removals == 0 && !hasText)
     lost = ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.");
-  else if (m_unsavedWords == 0)
+  else if (m_unsavedWords == 0 && removals == 0)
     lost =
         ru("Новых слов в этом сеансе не выучено, но если закрыть окно, будет потерян текст в окне: при "
            "закрытии он не сохраняется.");
-  else
+  else if (m_unsavedWords != 0)
     lost =
         ru("Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: %1.").arg(m_unsavedWords);
-  if (m_unsavedWords != 0 && hasText) lost += ru(" Текст в окне тоже будет потерян: при закрытии он не сохраняется.");
+  else
+    lost = ru("Если закрыть окно без сохранения, удаление слов из базы в этом сеансе не сохранится: %1.")
+               .arg(static_cast<qulonglong>(removals));
+  // A removed word would come back at the next start.
+  if (m_unsavedWords != 0 && removals != 0)
+    lost += ru(" Удаление слов из базы тоже не сохранится: %1.").arg(static_cast<qulonglong>(removals));
+  if ((m_unsavedWords != 0 || removals != 0) && hasText)
+    lost += ru(" Текст в окне тоже будет потерян: при закрытии он не сохраняется.");
   box->setInformativeText(lost);
   // Keeping the window open loses nothing, so it is what Enter and Escape do.
   box->setDefaultButton(QMessageBox::Ok);
@@ -529,7 +537,11 @@ void TForm1::Timer2Timer() {
 
 void TForm1::FormClose() { saveWordBase(); }
 
-void TForm1::saveWordBase() { WordBase->save(kWordBaseFile); }
+void TForm1::saveWordBase() {
+  WordBase->save(kWordBaseFile);
+  // Whatever saved them (a learning, a removal, the close), they are in bd.txt now.
+  m_unsavedWords = 0;
+}
 
 void TForm1::Memo1Change() { Label8->setText(toQ(CurrentWordOf(Memo1->lastLine()))); }
 
@@ -591,7 +603,6 @@ void TForm1::Button2Click() {
   saveWordBase();
   // Told once they are in bd.txt too; a failed save has its own report.
   showLearned(m_lastLearned);
-  m_unsavedWords = 0;
 }
 
 void TForm1::Button1Click() {

@@ -63,6 +63,10 @@ class WordBase {
   /// was one. Later saves keep it removed, even when the file still holds it.
   bool remove(std::string_view text);
 
+  /// How many words were removed since the last load or save: removals a
+  /// save has still to take into the file.
+  std::size_t unsavedRemovals() const { return m_removed.size(); }
+
   /// Replaces the content by the lines of a file read by SplitBdLines, as if
   /// each line were added in file order. Throws FileError (Open) with the
   /// path and the system's reason when the file cannot be read; the base is

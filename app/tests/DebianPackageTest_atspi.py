@@ -15,7 +15,6 @@ Usage: DebianPackageTest_atspi.py CPACK BUILD_DIR STARTER_BASE STARTER_NOTICES
 Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start).
 """
 
-import ctypes
 import glob
 import os
 import re
@@ -28,20 +27,11 @@ import tempfile
 import time
 import traceback
 
-SKIP = 77
-PR_SET_PDEATHSIG = 1
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+import atspi_session
+from atspi_session import SKIP, Skip
+
 COUNT_LABEL = "колличество слов в базе"
 DOCUMENTS = "Мои документы"
-
-
-class Skip(Exception):
-    pass
-
-
-def die_with_parent():
-    # A child left behind by a killed test would hold the display or the bus.
-    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def check(condition, message):
@@ -157,99 +147,22 @@ def check_files(package, starter, notices):
     return package.path(command[0])
 
 
-class Desktop:
-    """An X server, a D-Bus session and the accessibility bus, ended together."""
+class Desktop(atspi_session.Desktop):
+    """The desktop with a home folder of the test's own."""
 
     def __init__(self, work):
-        self.work = work
-        self.procs = []
-        self.home = os.path.join(work, "home")
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": self.home,
-            "XDG_RUNTIME_DIR": os.path.join(work, "run"),
+        home = os.path.join(work, "home")
+        super().__init__(work, {
+            "HOME": home,
             "XDG_CACHE_HOME": os.path.join(work, "cache"),
             "XDG_DATA_HOME": os.path.join(work, "data"),
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
             # The update check goes to a proxy that refuses at once: no network needed.
             "http_proxy": "http://127.0.0.1:9",
-        }
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                self.env[key] = os.environ[key]
-        for d in ("home", "run", "elsewhere"):
+        })
+        self.work = work
+        self.home = home
+        for d in ("home", "elsewhere"):
             os.makedirs(os.path.join(work, d), mode=0o700, exist_ok=True)
-
-    def spawn(self, args, name, **kw):
-        out = open(os.path.join(self.work, name + ".out"), "wb")
-        p = subprocess.Popen(args, env=kw.pop("env", self.env), stdout=kw.pop("stdout", out), stderr=out,
-                             start_new_session=True, preexec_fn=die_with_parent, **kw)
-        self.procs.append(p)
-        return p
-
-    def read_fd_line(self, fd, timeout, what):
-        deadline = time.monotonic() + timeout
-        data = b""
-        os.set_blocking(fd, False)
-        while b"\n" not in data and time.monotonic() < deadline:
-            try:
-                chunk = os.read(fd, 4096)
-                if not chunk:
-                    break
-                data += chunk
-            except BlockingIOError:
-                time.sleep(0.05)
-        os.close(fd)
-        if b"\n" not in data:
-            raise RuntimeError("%s did not start (see %s)" % (what, self.work))
-        return data.split(b"\n")[0].decode().strip()
-
-    def start(self):
-        for tool in ("Xvfb", "dbus-daemon", "dbus-send", BUS_LAUNCHER):
-            if not shutil.which(tool):
-                raise RuntimeError(tool + " is missing: scripts/deps.sh installs it")
-        r, w = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], "xvfb",
-                   pass_fds=(w,))
-        os.close(w)
-        self.env["DISPLAY"] = ":" + self.read_fd_line(r, 20, "Xvfb")
-        r, w = os.pipe()
-        self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], "dbus", pass_fds=(w,))
-        os.close(w)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.read_fd_line(r, 20, "the D-Bus session")
-        self.spawn([BUS_LAUNCHER, "--launch-immediately"], "at-spi-bus-launcher")
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, timeout=10)
-            if r.returncode == 0 and b"unix:" in r.stdout:
-                return
-            time.sleep(0.2)
-        raise Skip("the accessibility bus did not start (see %s)" % self.work)
-
-    def stop(self):
-        sessions = {p.pid for p in self.procs}
-        for p in reversed(self.procs):
-            try:
-                os.killpg(p.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            p.wait(10)
-        # What the buses started in those sessions (the registry) goes too.
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[3]) in sessions and fields[0] != "Z":
-                try:
-                    os.kill(int(entry), signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
 
     def count_label(self, timeout):
         """The window's word count as the accessibility bus gives it, read by

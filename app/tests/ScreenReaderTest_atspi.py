@@ -11,7 +11,6 @@ Usage: ScreenReaderTest_atspi.py PATH_TO_MIRTAL
 Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start).
 """
 
-import ctypes
 import itertools
 import os
 import re
@@ -23,27 +22,17 @@ import tempfile
 import time
 import traceback
 
-SKIP = 77
-PR_SET_PDEATHSIG = 1
+import atspi_session
+from atspi_session import SKIP, Skip
 
 # Orca's own Python: its modules live beside the system interpreter.
 SYSTEM_PYTHON = "/usr/bin/python3"
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # Words of the base: a prefix with six suggestions, and 420,000 words that
 # all start with a letter of the T9 key "2 - АБВГ".
 # Six words that all begin with до, so that «о» after «д» leaves the slots as they were.
 PREFIX_WORDS = ["добро", "дождь", "дом", "дорога", "доска", "дочь"]
 T9_COUNT = 420000
-
-
-class Skip(Exception):
-    pass
-
-
-def die_with_parent():
-    # A child left behind by a killed test would hold the display or the bus.
-    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def t9_words():
@@ -108,81 +97,31 @@ class Speech:
                              % (what, text, timeout, self.since_mark()))
 
 
-class Chain:
+class Chain(atspi_session.Desktop):
     """The X server, the buses, Orca and Mirtal, ended together."""
 
     def __init__(self, program):
-        self.program = program
-        self.dir = tempfile.mkdtemp(prefix="mirtal-screen-reader-")
-        self.procs = []
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": os.path.join(self.dir, "home"),
-            "XDG_RUNTIME_DIR": os.path.join(self.dir, "run"),
-            "XDG_CONFIG_HOME": os.path.join(self.dir, "home", ".config"),
-            "XDG_DATA_HOME": os.path.join(self.dir, "home", ".local", "share"),
-            "XDG_CACHE_HOME": os.path.join(self.dir, "home", ".cache"),
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
+        work = tempfile.mkdtemp(prefix="mirtal-screen-reader-")
+        super().__init__(work, {
+            "HOME": os.path.join(work, "home"),
+            "XDG_CONFIG_HOME": os.path.join(work, "home", ".config"),
+            "XDG_DATA_HOME": os.path.join(work, "home", ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(work, "home", ".cache"),
             # Orca finds no speech server and only logs what it would say.
             "SPEECHD_CMD": "/bin/false",
-            "SPEECHD_ADDRESS": "unix_socket:" + os.path.join(self.dir, "no-speech"),
-        }
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                self.env[key] = os.environ[key]
-        for d in ("home", "run", "work", "orca"):
+            "SPEECHD_ADDRESS": "unix_socket:" + os.path.join(work, "no-speech"),
+        })
+        self.program = program
+        for d in ("home", "work", "orca"):
             os.makedirs(os.path.join(self.dir, d), mode=0o700, exist_ok=True)
         self.orca_log = os.path.join(self.dir, "orca.log")
         self.speech = Speech(self.orca_log)
 
-    def spawn(self, args, name, **kw):
-        out = open(os.path.join(self.dir, name + ".out"), "wb")
-        p = subprocess.Popen(args, env=kw.pop("env", self.env), stdout=kw.pop("stdout", out), stderr=out,
-                             start_new_session=True, preexec_fn=die_with_parent, **kw)
-        self.procs.append((name, p))
-        return p
-
-    def read_fd_line(self, fd, timeout, what):
-        deadline = time.monotonic() + timeout
-        data = b""
-        os.set_blocking(fd, False)
-        while b"\n" not in data and time.monotonic() < deadline:
-            try:
-                chunk = os.read(fd, 4096)
-                if not chunk:
-                    break
-                data += chunk
-            except BlockingIOError:
-                time.sleep(0.05)
-        os.close(fd)
-        if b"\n" not in data:
-            raise RuntimeError("%s did not start (see %s)" % (what, self.dir))
-        return data.split(b"\n")[0].decode().strip()
-
     def start(self):
-        for tool in ("Xvfb", "setxkbmap", "dbus-daemon", "dbus-send", "xdotool", BUS_LAUNCHER):
-            if not shutil.which(tool):
-                raise RuntimeError(tool + " is missing: scripts/deps.sh installs it")
-
-        r, w = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], "xvfb",
-                   pass_fds=(w,))
-        os.close(w)
-        self.env["DISPLAY"] = ":" + self.read_fd_line(r, 20, "Xvfb")
         # A Russian keyboard, so that xdotool finds the Cyrillic keys where
         # they are instead of remapping a spare key for each letter (a remap
         # that a busy program may see late).
-        subprocess.run(["setxkbmap", "ru"], env=self.env, check=True, timeout=20)
-
-        r, w = os.pipe()
-        self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], "dbus", pass_fds=(w,))
-        os.close(w)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.read_fd_line(r, 20, "the D-Bus session")
-
-        self.spawn([BUS_LAUNCHER, "--launch-immediately"], "at-spi-bus-launcher")
-        if not self.bus_answers(20):
-            raise Skip("the accessibility bus did not start (see %s)" % self.dir)
+        super().start(tools=("xdotool",), keyboard="ru")
 
         self.spawn([SYSTEM_PYTHON, os.path.abspath(__file__), "--orca", os.path.join(self.dir, "orca"),
                     self.orca_log], "orca")
@@ -200,16 +139,6 @@ class Chain:
         # One second after start the focus moves into the text box.
         self.speech.wait_for("Текст", 30, "the focus in the text box")
 
-    def bus_answers(self, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, timeout=10)
-            if r.returncode == 0 and b"unix:" in r.stdout:
-                return True
-            time.sleep(0.2)
-        return False
-
     def xdotool(self, *args, timeout=20):
         r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, timeout=timeout)
         if r.returncode != 0:
@@ -218,41 +147,6 @@ class Chain:
 
     def keys(self, *keys):
         self.xdotool("key", "--delay", "120", *keys)
-
-    def stop(self):
-        for name, p in reversed(self.procs):
-            self.end_group(p)
-        self.sweep()
-
-    def end_group(self, p):
-        for sig, wait in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
-            try:
-                os.killpg(p.pid, sig)
-            except ProcessLookupError:
-                pass
-            try:
-                p.wait(wait)
-                return
-            except subprocess.TimeoutExpired:
-                continue
-
-    def sweep(self):
-        # Anything still running in one of the sessions started here (a bus
-        # daemon started by another) goes too.
-        sessions = {p.pid for _, p in self.procs}
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[3]) in sessions and fields[0] != "Z":
-                try:
-                    os.kill(int(entry), signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
 
     def report(self, keep):
         print("Orca said, in order:")

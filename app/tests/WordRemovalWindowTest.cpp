@@ -309,4 +309,65 @@ TEST_F(WordRemoval, AFailedSaveKeepsTheWordOutAndTheNextSaveTakesItOut) {
   EXPECT_EQ(fileBytes("bd.txt"), w("привет\r\n"));
 }
 
+// When the close cannot save either, its box says what would be lost: a
+// removal not yet in bd.txt is, since the word would be back at the next
+// start; what a later save took in is not.
+TEST_F(WordRemoval, TheCloseErrorCountsRemovalsNotYetSaved) {
+  struct Case {
+    const char* name;
+    bool learnFirst;  // a learning whose save fails, before the removal
+    bool removalSaved;
+    const char* says;
+    const char* saysNot;
+  } cases[] = {
+      {"a removal unsaved", false, false, "удаление слов из базы в этом сеансе не сохранится: 1",
+       "ничего не потеряется"},
+      {"words learned and a removal, both unsaved", true, false, "выученные в этом сеансе: 1",
+       "ничего не потеряется"},
+      {"a failed learning, then a removal saved with it", true, true, "ничего не потеряется", "сохранится"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempCwd caseFolder;
+    open("превет\r\nпривет\r\n");
+    // Something takes bd.txt's place: no save can write.
+    std::filesystem::rename("bd.txt", "bd.old");
+    std::filesystem::create_directory("bd.txt");
+    if (c.learnFirst) {
+      form->Memo1->setPlainText(QString::fromUtf8("кот"));
+      click("Button2");
+      EXPECT_FALSE(takeErrorReport().empty());
+      form->Memo1->clear();
+    }
+    if (c.removalSaved) {
+      std::filesystem::remove("bd.txt");
+      std::filesystem::rename("bd.old", "bd.txt");
+    }
+    type("пре");
+    answeringModal(answer(QMessageBox::Yes), [&] {
+      inMenus({[&](QMenu* menu) { clickEntry(menu, "Удалить «превет» из базы"); }}, [&] { rightClick(form->Label3); });
+    });
+    if (c.removalSaved) {
+      EXPECT_EQ(fileBytes("bd.txt"), w("кот\r\nпривет\r\n"));
+      std::filesystem::rename("bd.txt", "bd.old");
+      std::filesystem::create_directory("bd.txt");
+    } else {
+      EXPECT_FALSE(takeErrorReport().empty());
+    }
+    form->Memo1->clear();
+    EXPECT_FALSE(close());
+    QMessageBox* box = waitForMessageBox(5000);
+    ASSERT_NE(box, nullptr);
+    const std::string said = utf8(box->informativeText());
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.saysNot), std::string::npos) << said;
+    if (c.learnFirst && !c.removalSaved) {
+      EXPECT_NE(said.find("Удаление слов из базы тоже не сохранится: 1"), std::string::npos) << said;
+    }
+    box->done(QMessageBox::Ok);
+    form->hide();
+    form.reset();
+  }
+}
+
 }  // namespace

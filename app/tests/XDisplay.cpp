@@ -297,4 +297,13 @@ std::vector<XInput::Icon> XInput::iconsOf(WindowId window) {
   return icons;
 }
 
+bool waitUntil(const std::function<bool()>& done, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 }  // namespace mirtal::test

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,5 +91,9 @@ class XInput {
 
   _XDisplay* m_dpy = nullptr;
 };
+
+/// Asks `done` every 20 ms until it holds; false when `ms` milliseconds pass
+/// first. For what the real program does in its own time.
+bool waitUntil(const std::function<bool()>& done, int ms);
 
 }  // namespace mirtal::test
