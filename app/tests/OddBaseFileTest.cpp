@@ -228,16 +228,12 @@ TEST_F(OddBaseFile, TheCloseErrorSaysTheTextInTheBoxWillBeLostToo) {
       (void)takeErrorReport();
     }
     form->Memo1->setPlainText(QString::fromUtf8(c.text));
-    EXPECT_FALSE(close());
-    QMessageBox* box = waitForMessageBox(5000);
-    ASSERT_NE(box, nullptr);
-    const std::string said = utf8(box->informativeText());
+    const std::string said = refusedCloseLoss();
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(said.find(c.saysNot), std::string::npos) << said;
     if (c.learn) {
       EXPECT_NE(said.find("выученные в этом сеансе: 2"), std::string::npos) << said;
     }
-    box->done(QMessageBox::Ok);
     form->hide();
     form.reset();
   }

@@ -148,6 +148,16 @@ std::string WindowTest::refusedCloseReport() {
   return report;
 }
 
+std::string WindowTest::refusedCloseLoss() {
+  EXPECT_FALSE(close());
+  QMessageBox* box = waitForMessageBox(5000);
+  EXPECT_NE(box, nullptr);
+  if (!box) return {};
+  const std::string said = utf8(box->informativeText());
+  box->done(QMessageBox::Ok);
+  return said;
+}
+
 void WindowTest::answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action) {
   answeringModals({answer}, action);
 }

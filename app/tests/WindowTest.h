@@ -78,6 +78,10 @@ class WindowTest : public ::testing::Test {
   /// Asks the window to close when closing must fail: expects it to stay
   /// open and returns the text of the error report it shows meanwhile.
   std::string refusedCloseReport();
+  /// Asks the window to close when its save must fail: expects it to stay
+  /// open and returns what the close's error box says would be lost (its
+  /// informative text), then closes the box with OK.
+  std::string refusedCloseLoss();
   /// Runs `action` while answering the next modal dialog with `answer`.
   void answeringModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action);
   /// Runs `action` while answering the modal dialogs that come up, in turn;

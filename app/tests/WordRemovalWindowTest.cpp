@@ -355,16 +355,12 @@ TEST_F(WordRemoval, TheCloseErrorCountsRemovalsNotYetSaved) {
       EXPECT_FALSE(takeErrorReport().empty());
     }
     form->Memo1->clear();
-    EXPECT_FALSE(close());
-    QMessageBox* box = waitForMessageBox(5000);
-    ASSERT_NE(box, nullptr);
-    const std::string said = utf8(box->informativeText());
+    const std::string said = refusedCloseLoss();
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(said.find(c.saysNot), std::string::npos) << said;
     if (c.learnFirst && !c.removalSaved) {
       EXPECT_NE(said.find("Удаление слов из базы тоже не сохранится: 1"), std::string::npos) << said;
     }
-    box->done(QMessageBox::Ok);
     form->hide();
     form.reset();
   }
