@@ -322,8 +322,7 @@ TEST_F(WordRemoval, TheCloseErrorCountsRemovalsNotYetSaved) {
   } cases[] = {
       {"a removal unsaved", false, false, "удаление слов из базы в этом сеансе не сохранится: 1",
        "ничего не потеряется"},
-      {"words learned and a removal, both unsaved", true, false, "выученные в этом сеансе: 1",
-       "ничего не потеряется"},
+      {"words learned and a removal, both unsaved", true, false, "выученные в этом сеансе: 1", "ничего не потеряется"},
       {"a failed learning, then a removal saved with it", true, true, "ничего не потеряется", "сохранится"},
   };
   for (const auto& c : cases) {
