@@ -18,17 +18,13 @@ Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start)
 import glob
 import os
 import re
-import shutil
-import signal
 import stat
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 import atspi_session
-from atspi_session import SKIP, Skip
 
 COUNT_LABEL = "колличество слов в базе"
 DOCUMENTS = "Мои документы"
@@ -238,27 +234,16 @@ def main():
     starter, notices = read_bytes(starter_path), read_bytes(notices_path)
     work = tempfile.mkdtemp(prefix="mirtal-debian-package-")
     desktop = Desktop(work)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    ok = False
-    try:
+
+    def body():
         package = Package(work, cpack, build)
         print("cpack took %.1f s" % package.seconds)
         launcher = check_files(package, starter, notices)
         desktop.start()
         check_start(desktop, launcher, starter)
-        ok = True
-        return 0
-    except Skip as e:
-        print("SKIPPED: " + str(e))
-        return SKIP
-    except Exception:
-        traceback.print_exc()
-        print("The package, its unpacked files and the logs are in " + work)
-        return 1
-    finally:
-        desktop.stop()
-        if ok:
-            shutil.rmtree(work, ignore_errors=True)
+
+    return atspi_session.run(desktop, body,
+                             lambda: print("The package, its unpacked files and the logs are in " + work))
 
 
 if __name__ == "__main__":

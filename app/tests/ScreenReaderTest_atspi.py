@@ -14,16 +14,12 @@ Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start)
 import itertools
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 import atspi_session
-from atspi_session import SKIP, Skip
 
 # Orca's own Python: its modules live beside the system interpreter.
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -291,25 +287,13 @@ def main():
         print(__doc__)
         return 2
     chain = Chain(os.path.abspath(sys.argv[1]))
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    ok = False
-    try:
+
+    def body():
         chain.start()
         check(chain)
-        ok = True
         chain.report(False)
-        return 0
-    except Skip as e:
-        print("SKIPPED: " + str(e))
-        return SKIP
-    except Exception:
-        traceback.print_exc()
-        chain.report(True)
-        return 1
-    finally:
-        chain.stop()
-        if ok:
-            shutil.rmtree(chain.dir, ignore_errors=True)
+
+    return atspi_session.run(chain, body, lambda: chain.report(True))
 
 
 if __name__ == "__main__":

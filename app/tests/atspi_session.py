@@ -9,7 +9,9 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import time
+import traceback
 
 SKIP = 77  # the exit status by which ctest counts a test as skipped
 PR_SET_PDEATHSIG = 1
@@ -130,3 +132,27 @@ class Desktop:
                     os.kill(int(entry), signal.SIGKILL)
                 except ProcessLookupError:
                     pass
+
+
+def run(desktop, body, on_failure):
+    """Runs a test's `body` on `desktop` and gives its exit status for ctest:
+    0 passed, 1 failed (the trace printed, then `on_failure`), SKIP skipped.
+    The desktop is ended either way; its folder is removed when it passed and
+    kept, with the logs, when not."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    ok = False
+    try:
+        body()
+        ok = True
+        return 0
+    except Skip as e:
+        print("SKIPPED: " + str(e))
+        return SKIP
+    except Exception:
+        traceback.print_exc()
+        on_failure()
+        return 1
+    finally:
+        desktop.stop()
+        if ok:
+            shutil.rmtree(desktop.dir, ignore_errors=True)
