@@ -10,4 +10,10 @@ void prepareProcess() {
   ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
 }
 
+void onTermination(QObject*, std::function<void()>) {
+  // A Windows program with windows learns of the session's end from
+  // WM_QUERYENDSESSION and WM_ENDSESSION, which Qt turns into its commit-data
+  // request and aboutToQuit; nothing else can be caught.
+}
+
 }  // namespace mirtal

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,14 +34,18 @@
 #include "app/MemoBox.h"
 #include "app/QtText.h"
 #include "app/SlotLabel.h"
+#include "app/TextDraft.h"
+#include "app/TextSaveDialog.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
 #include "site/Banner.h"
 #include "site/UpdateCheck.h"
 #include "t9/T9.h"
 #include "wordbase/Cp1251.h"
+#include "wordbase/FileError.h"
 #include "wordbase/FileIo.h"
 #include "wordbase/Learning.h"
+#include "wordbase/ProgramFiles.h"
 #include "wordbase/WordBase.h"
 
 using namespace mirtal;
@@ -93,9 +98,6 @@ constexpr LetterKey kLetterKeys[] = {
     {'8', &TForm1::Button9, "Button9"}, {'9', &TForm1::Button12, "Button12"},
 };
 
-// The word base, in the current folder.
-constexpr char kWordBaseFile[] = "bd.txt";
-
 // What the error report says: the error's own text, which is the program's
 // Russian; running out of memory has only the library's English words.
 QString errorText(const std::exception& e) {
@@ -124,6 +126,10 @@ TForm1::TForm1(const SiteSettings& settings, QWidget* parent) : QWidget(parent),
   installRussianQtTexts();
   m_keys = std::make_unique<AppKeyState>();
   m_launcher = std::make_unique<Launcher>();
+  m_draft = new TextDraft(kDraftFile, [this]() -> std::optional<std::string> {
+    if (!textAtRisk()) return std::nullopt;
+    return Memo1->wholeText();
+  }, this);
   buildControls();
   connectHandlers();
   FormCreate();
@@ -261,7 +267,9 @@ void TForm1::buildControls() {
   Timer4->setObjectName(QStringLiteral("Timer4"));
   Timer4->setInterval(500);
 
-  SaveDialog1 = new QFileDialog(this);
+  auto* saveDialog = new TextSaveDialog(this);
+  saveDialog->setRefusal([this](const QString& chosen) { return refusesTextName(chosen); });
+  SaveDialog1 = saveDialog;
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -297,7 +305,10 @@ void TForm1::connectHandlers() {
   connect(m_keys.get(), &AppKeyState::chordPressed, this,
           [this](int slot) { guarded([this, slot] { AcceptSuggestion(slot, CurrentWord().size(), " "); }); });
   onSignal(Memo1, &QPlainTextEdit::textChanged, &TForm1::Memo1Change);
-  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { m_textUnsaved = true; });
+  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+    m_textUnsaved = true;
+    m_draft->textChanged();
+  });
   onSignal(Button1, &QPushButton::clicked, &TForm1::Button1Click);
   onSignal(Button2, &QPushButton::clicked, &TForm1::Button2Click);
   onSignal(Image1, &BannerImage::clicked, &TForm1::Image1Click);
@@ -450,6 +461,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // not stand over the question that may follow.
   hideLearnedNote();
   if (m_closeWithoutSaving) {
+    // The user let the text go with the words: the box said so.
+    m_draft->discard();
     event->accept();
     return;
   }
@@ -467,6 +480,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Saved, or let go on purpose.
+  m_draft->discard();
   event->accept();
 }
 
@@ -513,9 +528,8 @@ void TForm1::FormCreate() {
     QTimer::singleShot(0, this, [this, text = errorText(e)] { showError(text); });
   };
   try {
-    const std::string about = cp1251::fromUtf16(u"Mirtal програма для тех кто медленно печатает, адресс сайта ") +
-                              m_settings.siteAddress + "\r\n";
-    writeWholeFile("info.txt", about);
+    // A file of that name that is not the program's line is the user's own.
+    WriteInfoFile(kInfoFile, m_settings.siteAddress);
   } catch (const std::exception& e) {
     report(e);
   }
@@ -527,6 +541,9 @@ void TForm1::FormCreate() {
     } catch (const std::exception& e) {
       report(e);
     }
+  } else if (std::filesystem::is_symlink(std::filesystem::symlink_status(kWordBaseFile, ec))) {
+    // A link to nowhere is the user's, and no word could be read through it.
+    report(FileError(FileError::Kind::Open, kWordBaseFile, errorNoSuchFile()));
   }
 }
 
@@ -538,9 +555,56 @@ void TForm1::Timer2Timer() {
 void TForm1::FormClose() { saveWordBase(); }
 
 void TForm1::saveWordBase() {
-  WordBase->save(kWordBaseFile);
+  const SaveReport report = WordBase->save(kWordBaseFile);
   // Whatever saved them (a learning, a removal, the close), they are in bd.txt now.
   m_unsavedWords = 0;
+  // The merge may have taken words in or out.
+  setCaption(Label1, WordCountText(*WordBase));
+  tellKeptWords(report);
+}
+
+void TForm1::tellKeptWords(const SaveReport& report) {
+  if (report.keptWords == 0) return;
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Mirtal"),
+                  ru("Файл bd.txt был изменён другой программой: в нём не хватало слов, которые не удалялись из "
+                     "базы. Эти слова (%1) оставлены в базе и снова записаны в файл.")
+                      .arg(static_cast<qulonglong>(report.keptWords)),
+                  QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("KeptWordsNote"));
+  sayOkInRussian(&box);
+  box.exec();
+}
+
+void TForm1::offerDraft() {
+  const std::optional<std::string> text = m_draft->leftOver();
+  if (!text) return;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Mirtal"),
+                  ru("Восстановить текст, который не был сохранён?"), QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("DraftQuestion"));
+  box.button(QMessageBox::Yes)->setText(ru("Да"));
+  box.button(QMessageBox::No)->setText(ru("Нет"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  if (box.exec() != QMessageBox::Yes) {
+    m_draft->discard();
+    return;
+  }
+  QString restored = toQ(*text);
+  restored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Memo1->setPlainText(restored);
+  Memo1->moveCursor(QTextCursor::End);
+  // Still saved nowhere but in the draft.
+  m_textUnsaved = true;
+}
+
+void TForm1::keepBeforeSessionEnd() {
+  if (!isVisible()) return;
+  m_draft->update();
+  try {
+    saveWordBase();
+  } catch (const std::exception&) {
+    // No question can wait now; the words learned stay unsaved, as a crash would leave them.
+  }
 }
 
 void TForm1::Memo1Change() { Label8->setText(toQ(CurrentWordOf(Memo1->lastLine()))); }
@@ -611,8 +675,13 @@ void TForm1::Button1Click() {
 }
 
 bool TForm1::saveText() {
-  SaveDialog1->selectFile(m_savedName);
-  if (SaveDialog1->exec() != QDialog::Accepted) return false;
+  auto* dialog = static_cast<TextSaveDialog*>(SaveDialog1);
+  for (;;) {
+    SaveDialog1->selectFile(m_savedName);
+    if (SaveDialog1->exec() == QDialog::Accepted) break;
+    // A native dialog closes before its name is refused: it opens again.
+    if (!dialog->refusedLast()) return false;
+  }
   const QStringList chosen = SaveDialog1->selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
   m_savedName = chosen.front();
@@ -625,6 +694,21 @@ bool TForm1::saveText() {
   writeWholeFile(file, Memo1->wholeText(), &m_writtenIdentity);
   m_writtenFile = std::filesystem::absolute(file, ec);
   m_textUnsaved = false;
+  m_draft->discard();
+  return true;
+}
+
+bool TForm1::refusesTextName(const QString& chosen) {
+  const QString name = chosen + QStringLiteral(".txt");
+  if (!IsProgramFile(std::filesystem::path(name.toStdU16String()), std::filesystem::current_path())) return false;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Mirtal"),
+                  ru("Под именем «%1» в этой папке программа хранит свои файлы (базу слов bd.txt, info.txt): текст "
+                     "записался бы вместо них. Выберите другое имя.")
+                      .arg(QFileInfo(name).fileName()),
+                  QMessageBox::Ok, SaveDialog1);
+  box.setObjectName(QStringLiteral("ProgramFileRefusal"));
+  sayOkInRussian(&box);
+  box.exec();
   return true;
 }
 
@@ -683,6 +767,7 @@ void TForm1::Button17Click() {
   QGuiApplication::clipboard()->setText(Memo1->toPlainText());
   // The text is somewhere now: closing need not ask about it.
   m_textUnsaved = false;
+  m_draft->discard();
 }
 
 void TForm1::CheckBox2Click() {

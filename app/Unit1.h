@@ -29,7 +29,9 @@ class BannerImage;
 class CandidateModel;
 class Launcher;
 class MemoBox;
+class TextDraft;
 class WordBase;
+struct SaveReport;
 struct T9LetterGroup;
 struct T9State;
 }  // namespace mirtal
@@ -75,6 +77,14 @@ class TForm1 : public QWidget {
   void InsertAtCaret(const std::string& cp1251Text);
   void ClearSuggestionSlots();
 
+  /// Offers back the text an earlier run left unsaved (a crash, a kill, a
+  /// logout); the program calls it once its window is up.
+  void offerDraft();
+  /// Keeps the text in the draft at once, when it is at risk, and the words
+  /// in bd.txt where that can be done without a question: the session ends
+  /// and no question can wait.
+  void keepBeforeSessionEnd();
+
  protected:
   void childEvent(QChildEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +127,11 @@ class TForm1 : public QWidget {
   void Label4MouseLeave();
   void Image1Click();
   void saveWordBase();
+  /// Tells, once, that bd.txt was changed outside the program and the words it lacked were kept.
+  void tellKeptWords(const mirtal::SaveReport& report);
+  /// Refuses a name chosen in the save dialog under which the text would
+  /// write over one of the program's own files, saying why.
+  bool refusesTextName(const QString& chosen);
   // Telling what a learning added, and taking words out again.
   void showLearned(const std::vector<std::string>& added);
   void hideLearnedNote();
@@ -190,6 +205,7 @@ class TForm1 : public QWidget {
   QTimer* m_learnedNoteTimer = nullptr;
   std::vector<std::string> m_lastLearned;  // what the last learning click added and is still in the base
   bool m_closeWithoutSaving = false;
+  mirtal::TextDraft* m_draft = nullptr;
   bool m_fitting = false;
   bool m_centred = false;
 };

@@ -1,7 +1,9 @@
 #include "fuzz/FuzzTargets.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "completion/Completion.h"
 #include "t9/T9.h"
@@ -9,6 +11,7 @@
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/Learning.h"
+#include "wordbase/SavePolicy.h"
 #include "wordbase/WordBase.h"
 
 namespace mirtal::fuzz {
@@ -136,14 +139,18 @@ void checkBdReader(Bytes input) {
     if (base.at(i).find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
       fail("load: entry " + shown(base.at(i)) + " holds a line end");
 
-  // Saving then reading gives the same base.
+  // Saving then reading gives the same base; an empty one makes no file.
   std::filesystem::remove(out);
   base.save(out);
   const std::string saved = fileBytes(out);
-  if (saved != joinedWithCrLf(ref.words())) fail("save wrote " + shown(saved));
-  WordBase again(kLocale);
-  again.load(out);
-  expectSameBase(again, ref, "load of the saved file");
+  if (ref.words().empty()) {
+    if (saved != "<missing>") fail("save of an empty base wrote " + shown(saved));
+  } else {
+    if (saved != joinedWithCrLf(ref.words())) fail("save wrote " + shown(saved));
+    WordBase again(kLocale);
+    again.load(out);
+    expectSameBase(again, ref, "load of the saved file");
+  }
 
   // Saving over a file someone else wrote keeps its words too, ours first.
   const std::string_view mine = bytes.substr(0, bytes.size() / 2);
@@ -294,6 +301,282 @@ void checkT9(Bytes input) {
   expectSameBase(base, ref, "add during an entry");
 }
 
+namespace {
+
+// A plain model of two copies of the program on one bd.txt, and of the rule
+// that a word leaves a base only when the user removed it: sets of words and
+// the file's versions, nothing of the base's arrays or merges.
+struct ModelCopy {
+  std::vector<std::string> words, added, removed;  // in collation order, none equal
+  std::optional<FileIdentity> synced;               // the file as last read or written
+};
+
+bool less(const std::string& a, const std::string& b) { return collation().compare(a, b) < 0; }
+
+bool has(const std::vector<std::string>& set, const std::string& word) {
+  return std::binary_search(set.begin(), set.end(), word, less);
+}
+
+void put(std::vector<std::string>& set, const std::string& word) {
+  const auto at = std::lower_bound(set.begin(), set.end(), word, less);
+  if (at == set.end() || collation().compare(*at, word) != 0) set.insert(at, word);
+}
+
+void drop(std::vector<std::string>& set, const std::string& word) {
+  const auto at = std::lower_bound(set.begin(), set.end(), word, less);
+  if (at != set.end() && collation().compare(*at, word) == 0) set.erase(at);
+}
+
+// The lines of a file as a set, the first spelling kept.
+std::vector<std::string> setOf(std::string_view bytes) {
+  std::vector<std::string> set;
+  for (const std::string& line : reference::BdLines(bytes)) put(set, line);
+  return set;
+}
+
+// The program's form, checked plainly: CR LF after each line, no empty line,
+// no blank or NUL inside one, strictly ascending, and not a UTF-8 text.
+bool plainInForm(std::string_view bytes) {
+  if (bytes.empty() || !bytes.ends_with("\r\n")) return false;
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      if (line.empty()) return false;
+      if (!lines.empty() && collation().compare(lines.back(), line) >= 0) return false;
+      lines.push_back(line);
+      line.clear();
+      ++i;
+    } else if (c == '\r' || c == '\n' || c == '\0' || c == ' ' || c == '\t') {
+      return false;
+    } else {
+      line.push_back(c);
+    }
+  }
+  // Not a UTF-8 text: some byte sequence is not UTF-8, or all is ASCII.
+  bool beyond = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t more = 0;
+    if (c >= 0xF0 && c <= 0xF4)
+      more = 3;
+    else if (c >= 0xE0 && c <= 0xEF)
+      more = 2;
+    else if (c >= 0xC2 && c <= 0xDF)
+      more = 1;
+    else if (c >= 0x80)
+      return true;
+    if (i + more >= bytes.size() && more > 0) return true;
+    for (std::size_t k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return true;
+    beyond = beyond || more > 0;
+    i += more + 1;
+  }
+  return !beyond;
+}
+
+const std::vector<std::string>& fuzzWords() {
+  static const std::vector<std::string> words = test::ws({"а", "б", "в", "кот", "дом", "мир", "ёж", "лес", "сад", "чай",
+                                                          "ключ", "нос", "Москва", "вот-вот", "x", "y"});
+  return words;
+}
+
+std::optional<FileIdentity> identityNow(const std::filesystem::path& file) {
+  FileIdentity id;
+  if (!identityOf(file, id)) return std::nullopt;
+  return id;
+}
+
+bool olderThan(const FileIdentity& a, const FileIdentity& b) {
+  return a.mtimeSec != b.mtimeSec ? a.mtimeSec < b.mtimeSec : a.mtimeNsec < b.mtimeNsec;
+}
+
+// What a save of `copy` must leave, by the rule; gives the words it must
+// report kept.
+std::size_t modelSave(ModelCopy& copy, const std::filesystem::path& file, std::vector<std::string>& recordWords,
+                      std::optional<FileIdentity>& recordVersion) {
+  const std::optional<FileIdentity> now = identityNow(file);
+  if (!now && copy.words.empty() && copy.removed.empty()) return 0;
+  std::size_t kept = 0;
+  std::vector<std::string> hand;
+  if (now && !(copy.synced && *copy.synced == *now)) {
+    const std::string bytes = fileBytes(file);
+    const std::vector<std::string> listed = setOf(bytes);
+    std::vector<std::string> fresh = listed;
+    for (const std::string& r : copy.removed) drop(fresh, r);
+    std::vector<std::string> recorded, unrecorded;
+    if (copy.synced) {
+      for (const std::string& word : copy.words)
+        if (!has(listed, word) && !has(copy.added, word))
+          (has(recordWords, word) ? recorded : unrecorded).push_back(word);
+    }
+    const bool another = copy.synced && recordVersion && *recordVersion == *now;
+    std::vector<std::string> leaving = recorded;
+    if (copy.synced && !another) {
+      const bool byHand = plainInForm(bytes) && unrecorded.size() <= kMostHandRemovals && !olderThan(*now, *copy.synced);
+      if (byHand) {
+        hand = unrecorded;
+        leaving.insert(leaving.end(), unrecorded.begin(), unrecorded.end());
+      } else {
+        kept = unrecorded.size();
+      }
+    }
+    for (const std::string& word : leaving) drop(copy.words, word);
+    for (const std::string& word : fresh) put(copy.words, word);
+  }
+  std::vector<std::string> record = recordWords;
+  for (const std::string& word : copy.removed) put(record, word);
+  for (const std::string& word : hand) put(record, word);
+  recordWords.clear();
+  for (const std::string& word : record)
+    if (!has(copy.words, word)) recordWords.push_back(word);
+  copy.added.clear();
+  copy.removed.clear();
+  return kept;
+}
+
+void expectSameWords(const WordBase& base, const std::vector<std::string>& model, const std::string& step) {
+  const std::vector<std::string> got = entriesOf(base);
+  bool same = got.size() == model.size();
+  for (std::size_t i = 0; same && i < got.size(); ++i) same = collation().compare(got[i], model[i]) == 0;
+  if (!same) fail(step + ": base " + shownList(got) + ", model " + shownList(model));
+  checkInvariants(base, step.c_str());
+}
+
+}  // namespace
+
+void checkCopies(Bytes input) {
+  Input in(input);
+  const test::TempDir dir("mirtal-fuzz-copies", test::TempDir::Place::MemoryIfAny);
+  const auto file = dir.path() / "bd.txt";
+  // The copies start on a small base, as a user's is.
+  writeFile(file, joinedWithCrLf({fuzzWords()[0], fuzzWords()[3], fuzzWords()[4]}));
+  WordBase bases[2] = {WordBase(kLocale), WordBase(kLocale)};
+  ModelCopy models[2];
+  std::vector<std::string> recordWords;
+  std::optional<FileIdentity> recordVersion;
+  std::string backup;
+  std::filesystem::file_time_type backupTime{};
+  // Another program puts a new file in the old one's place.
+  const auto replace = [&](std::string_view bytes) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    writeFile(file, bytes);
+  };
+  for (int step = 0; !in.empty() && step < 64; ++step) {
+    const unsigned op = in.byte();
+    const unsigned arg = in.byte();
+    const int who = static_cast<int>(op & 1);
+    WordBase& base = bases[who];
+    ModelCopy& model = models[who];
+    const std::string& word = fuzzWords()[arg % fuzzWords().size()];
+    const std::string name = std::string(who ? "B " : "A ") + std::to_string(op >> 1 & 15) + " " + shown(word);
+    switch ((op >> 1) & 15) {
+      case 0:
+      case 1:
+        if (identityNow(file)) {
+          base.load(file);
+          model.words = setOf(fileBytes(file));
+          model.added.clear();
+          model.removed.clear();
+          model.synced = identityNow(file);
+        }
+        break;
+      case 2:
+      case 3:
+        base.add(word);
+        if (!has(model.words, word)) {
+          put(model.words, word);
+          put(model.added, word);
+        }
+        drop(model.removed, word);
+        break;
+      case 4:
+        if (base.remove(word) != has(model.words, word)) fail(name + ": remove disagrees with the model");
+        if (has(model.words, word)) {
+          drop(model.words, word);
+          drop(model.added, word);
+          put(model.removed, word);
+        }
+        break;
+      case 5:
+      case 6: {
+        const std::optional<FileIdentity> before = identityNow(file);
+        const std::vector<std::string> recordBefore = recordWords;
+        const std::size_t expectedKept = modelSave(model, file, recordWords, recordVersion);
+        const SaveReport report = base.save(file);
+        if (report.keptWords != expectedKept)
+          fail(name + ": save reported " + std::to_string(report.keptWords) + " kept, model " +
+               std::to_string(expectedKept));
+        const std::optional<FileIdentity> after = identityNow(file);
+        if (after != before) {
+          // Written: the file is the base, and the record names it.
+          model.synced = recordVersion = after;
+          if (fileBytes(file) != joinedWithCrLf(entriesOf(base))) fail(name + ": the file is not the base");
+        } else {
+          // Nothing to write (an unchanged base, or none and no file): the record stays.
+          recordWords = recordBefore;
+          if (after && !(model.synced && *model.synced == *after)) fail(name + ": a changed file was not merged");
+        }
+        break;
+      }
+      case 7:
+        replace("");
+        break;
+      case 8: {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        break;
+      }
+      case 9: {
+        const std::string bytes = fileBytes(file);
+        if (bytes != "<missing>") replace(bytes.substr(0, arg % (bytes.size() + 1)));
+        break;
+      }
+      case 10: {
+        // A few lines deleted by hand, the rest as it was.
+        std::string bytes = fileBytes(file);
+        if (bytes == "<missing>") break;
+        for (unsigned k = 0; k < (arg & 15); ++k) {
+          const std::size_t at = bytes.find("\r\n", (arg * 7u + k * 13u) % (bytes.size() + 1));
+          if (at == std::string::npos) break;
+          const std::size_t start = bytes.rfind("\r\n", at == 0 ? 0 : at - 1);
+          const std::size_t from = (start == std::string::npos || at == 0) ? 0 : start + 2;
+          bytes.erase(from, at + 2 - from);
+        }
+        replace(bytes);
+        break;
+      }
+      case 11:
+        backup = fileBytes(file);
+        if (backup != "<missing>") backupTime = std::filesystem::last_write_time(file);
+        break;
+      case 12:
+        if (!backup.empty() && backup != "<missing>") {
+          replace(backup);
+          if (arg & 1) std::filesystem::last_write_time(file, backupTime - std::chrono::hours(1));
+        }
+        break;
+      case 13: {
+        const std::string bytes = fileBytes(file);
+        if (bytes != "<missing>") replace(test::u8(bytes));
+        break;
+      }
+      case 14: {
+        // A line added by hand at the end, as an editor leaves it.
+        const std::string bytes = fileBytes(file);
+        replace((bytes == "<missing>" ? std::string() : bytes) + word + (arg & 1 ? "\r\n" : ""));
+        break;
+      }
+      default:
+        replace(in.take(arg & 31));
+        break;
+    }
+    for (int k = 0; k < 2; ++k) expectSameWords(bases[k], models[k].words, name + (k ? " (B)" : " (A)"));
+  }
+}
+
 const std::vector<Target>& targets() {
   static const std::vector<Target> all = {
       {"bd_reader", &checkBdReader},
@@ -301,6 +584,7 @@ const std::vector<Target>& targets() {
       {"current_word", &checkCurrentWord},
       {"lookup", &checkLookup},
       {"t9", &checkT9},
+      {"copies", &checkCopies},
   };
   return all;
 }

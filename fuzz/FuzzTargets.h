@@ -38,5 +38,10 @@ void checkLearning(Bytes input);
 void checkCurrentWord(Bytes input);
 void checkLookup(Bytes input);
 void checkT9(Bytes input);
+/// Two copies of the program on one bd.txt, with hand edits, truncations,
+/// deletions, backups put back and other encodings between their saves,
+/// against a plain model of the rule that a word leaves a base only when
+/// the user removed it.
+void checkCopies(Bytes input);
 
 }  // namespace mirtal::fuzz

@@ -40,6 +40,16 @@ bool identityOf(const std::filesystem::path& file, FileIdentity& identity);
 /// since.
 void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity = nullptr);
 
+/// Writes `bytes` as a new file at `file` unless something is there already:
+/// the new file is written and flushed beside it and then given the name in
+/// one step that never replaces, so two processes doing this at once, or a
+/// file that appears meanwhile, cannot be overwritten, and nobody reads a
+/// half-written file. It gets the user's default permissions. Gives false,
+/// writing nothing, when the name is taken (a link too, even a dangling
+/// one). Throws FileError (Create) naming the path and the system's reason
+/// for any other failure, leaving nothing behind.
+bool createNewFile(const std::filesystem::path& file, std::string_view bytes);
+
 /// An exclusive lock on the folder of `file` for as long as it lives, so
 /// that copies of the program that read, merge and write the same file take
 /// turns. Waits up to `patience` for a copy that holds it; after that, or

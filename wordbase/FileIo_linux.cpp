@@ -1,6 +1,7 @@
 #include "wordbase/FileIo.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,58 @@ struct RemoveUnlessKept {
 
 }  // namespace
 
+namespace {
+
+// Writes `bytes` with `mode` into a new file beside `file`, flushed to disk;
+// gives its name and identity through `temp` and `written`, or the system's
+// reason. The name is what the caller renames or links into place.
+int writeBeside(const std::filesystem::path& dir, const std::filesystem::path& file, std::string_view bytes,
+                mode_t mode, RemoveUnlessKept& temp, FileIdentity& written) {
+#ifdef O_TMPFILE
+  // A file with no name until it is complete: a save killed halfway leaves
+  // nothing behind. Only the moment between naming and renaming it can.
+  {
+    Fd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.get() >= 0) {
+      if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) return err;
+      std::string named;
+      if (nameAnonymous(fd.get(), dir / file.filename(), named)) {
+        temp.path = named;
+        if (::close(fd.release()) != 0) return errno;
+        return 0;
+      }
+    }
+  }
+#endif
+  // Where the system has no nameless files, or cannot name one, a named
+  // temporary file does the same, short of cleaning up after a kill.
+  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
+  if (fd.get() < 0) return errno;
+  temp.path = tmpl;
+  if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) return err;
+  if (::close(fd.release()) != 0) return errno;
+  return 0;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+  return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+// Makes a rename or a link in `dir` durable.
+void syncFolder(const std::filesystem::path& dir) {
+  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+}
+
+mode_t defaultMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
 void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity) {
   const auto fail = [&](int err) { throw FileError(FileError::Kind::Create, file, err); };
 
@@ -143,52 +196,46 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, F
   } else if (errno != ENOENT) {
     fail(errno);
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = defaultMode();
   }
 
-  const std::filesystem::path dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  const std::filesystem::path dir = folderOf(file);
   RemoveUnlessKept temp;
   FileIdentity written;
-#ifdef O_TMPFILE
-  // A file with no name until it is complete: a save killed halfway leaves
-  // nothing behind. Only the moment between naming and renaming it can.
-  {
-    Fd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd.get() >= 0) {
-      if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) fail(err);
-      std::string named;
-      if (nameAnonymous(fd.get(), dir / file.filename(), named)) {
-        temp.path = named;
-        if (::close(fd.release()) != 0) fail(errno);
-      }
-    }
-  }
-#endif
-  // Where the system has no nameless files, or cannot name one, a named
-  // temporary file does the same, short of cleaning up after a kill.
-  if (temp.path.empty()) {
-    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-    Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
-    if (fd.get() < 0) fail(errno);
-    temp.path = tmpl;
-    if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) fail(err);
-    if (::close(fd.release()) != 0) fail(errno);
-  }
+  if (const int err = writeBeside(dir, file, bytes, mode, temp, written)) fail(err);
   if (::rename(temp.path.c_str(), file.c_str()) != 0) fail(errno);
   temp.path.clear();
-
-  // Make the rename itself durable.
-  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+  syncFolder(dir);
   // Taken from the file we wrote, not from the path: another copy of the
   // program may have put its own file there since.
   if (identity) *identity = written;
 }
 
+bool createNewFile(const std::filesystem::path& file, std::string_view bytes) {
+  const auto fail = [&](int err) { throw FileError(FileError::Kind::Create, file, err); };
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0) return false;
+  if (errno != ENOENT) fail(errno);
+  const std::filesystem::path dir = folderOf(file);
+  RemoveUnlessKept temp;
+  FileIdentity written;
+  if (const int err = writeBeside(dir, file, bytes, defaultMode(), temp, written)) fail(err);
+  // A rename that refuses to replace, or where the file system cannot, a
+  // link: both fail when the name is taken, even by a dangling link.
+  if (::renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) {
+    temp.path.clear();
+  } else if (errno == EEXIST) {
+    return false;
+  } else if (::link(temp.path.c_str(), file.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    fail(errno);
+  }
+  syncFolder(dir);
+  return true;
+}
+
 FolderLock::FolderLock(const std::filesystem::path& file, std::chrono::milliseconds patience) {
-  const std::filesystem::path dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  const std::filesystem::path dir = folderOf(file);
   Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return;
   const auto deadline = std::chrono::steady_clock::now() + patience;

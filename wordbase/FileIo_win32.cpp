@@ -122,27 +122,31 @@ bool setDeletePending(HANDLE h, bool pending) {
   return ::SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// Renames the open file to `target`, replacing what is there.
-bool renameByHandle(HANDLE h, const std::filesystem::path& target) {
+// Renames the open file to `target`, replacing what is there when `replace`
+// says so; otherwise a name that is taken refuses it.
+bool renameByHandle(HANDLE h, const std::filesystem::path& target, bool replace) {
   const std::wstring& name = target.native();
   // FILE_RENAME_INFO ends in the name, of any length.
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
   return ::SetFileInformationByHandle(h, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
 }
 
-}  // namespace
+enum class Placing { Replace, CreateNew };
 
-void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity) {
+// The crash-safe write of both public functions; false when `placing` is
+// CreateNew and the name is taken.
+bool writeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity, Placing placing) {
   const auto fail = [&](int err) { throw FileError(FileError::Kind::Create, file, err); };
   const std::filesystem::path full = fullPath(file);
 
   DWORD attributes = ::GetFileAttributesW(full.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (placing == Placing::CreateNew) return false;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail(errorIsFolder());
     // Renaming over a read-only file would succeed; the user meant it to stay.
     if (attributes & FILE_ATTRIBUTE_READONLY) fail(errorAccessDenied());
@@ -151,6 +155,7 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, F
     if (err != ERROR_FILE_NOT_FOUND) fail(err);
     attributes = FILE_ATTRIBUTE_NORMAL;
   }
+
   // The new file keeps what the user set on the old one (hidden, not indexed).
   const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE);
 
@@ -180,8 +185,12 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, F
   }
   if (!::FlushFileBuffers(temp.get())) fail(lastSystemError());
   if (!setDeletePending(temp.get(), false)) fail(lastSystemError());
-  if (!renameByHandle(temp.get(), full)) {
+  if (!renameByHandle(temp.get(), full, placing == Placing::Replace)) {
     int err = lastSystemError();
+    if (placing == Placing::CreateNew && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS)) {
+      setDeletePending(temp.get(), true);
+      return false;
+    }
     // A folder made at the name meanwhile refuses the rename as "access
     // denied"; say what it is, as the check above does.
     const DWORD now = ::GetFileAttributesW(full.c_str());
@@ -194,7 +203,20 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, F
   // program may have put its own file there since.
   const bool known = ::GetFileInformationByHandle(temp.get(), &info) != 0;
   if (identity && known) *identity = identityFrom(info);
+  return true;
 }
+
+}  // namespace
+
+void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity) {
+  writeFile(file, bytes, identity, Placing::Replace);
+}
+
+bool createNewFile(const std::filesystem::path& file, std::string_view bytes) {
+  // A new file takes the folder's access rules, which are the user's defaults.
+  return writeFile(file, bytes, nullptr, Placing::CreateNew);
+}
+
 
 FolderLock::FolderLock(const std::filesystem::path& file, std::chrono::milliseconds patience) {
   const std::filesystem::path full = fullPath(file);

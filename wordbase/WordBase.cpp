@@ -571,59 +571,111 @@ void WordBase::load(const std::filesystem::path& file) {
 }
 
 // Takes in the words of the file about to be written over (`bytes`), less
-// those removed here since the last load or save. With `threeWay` (the file
-// is the one this base last read or wrote, saved since by another copy), an
-// entry the file lacks and that was not added here since goes: the other
-// copy removed it. Otherwise the file's words only join the base, and count
-// as added, so that a save that fails here keeps them for the next.
-void WordBase::mergeFile(std::string_view bytes, bool threeWay) {
+// those removed here since the last load or save, and takes out the entries
+// the file lacks that the policy lets go. Words taken in count as added only
+// where nothing could leave (a file this base never read), so that a save
+// that fails there keeps them for the next.
+SaveReport WordBase::mergeFile(std::string_view bytes, SaveSituation situation, const RemovalRecord& record) {
+  SaveReport report;
   const std::vector<std::string_view> lines = SplitBdLines(bytes);
-  // A file emptied meanwhile is a truncation by some other program (or a
-  // disk that lost it), not another copy that removed every word one by
-  // one: it takes nothing away.
-  if (std::all_of(lines.begin(), lines.end(), [](std::string_view line) { return line.empty(); })) threeWay = false;
   std::vector<std::string_view> fresh = distinctSorted(lines);
   dropRemoved(fresh);
   std::vector<std::uint32_t> listed;
-  std::vector<std::uint32_t> places = dropPresent(fresh, threeWay ? &listed : nullptr);
-  if (threeWay) {
-    std::vector<std::uint32_t> gone;
+  std::vector<std::uint32_t> places = dropPresent(fresh, &listed);
+  // The entries the file lacks that were not added here since: removed
+  // through the program in another copy (the record names them), or lost to
+  // something else.
+  std::vector<std::uint32_t> recorded, unrecorded;
+  if (situation.source != FileSource::Unknown) {
     std::size_t k = 0;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
       if (k < listed.size() && listed[k] == i) {
         ++k;
         continue;
       }
-      if (!m_entries[i].added) gone.push_back(static_cast<std::uint32_t>(i));
+      if (m_entries[i].added) continue;
+      (record.holds(m_entries[i].word(), m_collation) ? recorded : unrecorded)
+          .push_back(static_cast<std::uint32_t>(i));
     }
-    // Each new word's place moves down by the entries gone before it.
-    std::size_t g = 0;
-    for (std::uint32_t& p : places) {
-      while (g < gone.size() && gone[g] < p) ++g;
-      p -= static_cast<std::uint32_t>(g);
-    }
-    dropEntries(gone);
   }
-  mergeNew(fresh, places, !threeWay);
+  situation.gone = unrecorded.size();
+  const SavePolicy policy = ChooseSavePolicy(situation);
+  std::vector<std::uint32_t> gone;
+  if (policy == SavePolicy::ThreeWay) {
+    gone = std::move(recorded);
+    if (situation.source == FileSource::Outside) report.keptWords = unrecorded.size();
+  } else if (policy == SavePolicy::TakeHandRemovals) {
+    for (const std::uint32_t p : unrecorded) report.handRemoved.emplace_back(m_entries[p].word());
+    gone.resize(recorded.size() + unrecorded.size());
+    std::merge(recorded.begin(), recorded.end(), unrecorded.begin(), unrecorded.end(), gone.begin());
+  }
+  // Each new word's place moves down by the entries gone before it.
+  std::size_t g = 0;
+  for (std::uint32_t& p : places) {
+    while (g < gone.size() && gone[g] < p) ++g;
+    p -= static_cast<std::uint32_t>(g);
+  }
+  dropEntries(gone);
+  mergeNew(fresh, places, policy == SavePolicy::AddOnly);
+  return report;
 }
 
-void WordBase::save(const std::filesystem::path& file) {
+namespace {
+
+// A bd.txt that is a symbolic link is written through it, so that the file
+// it names stays the one that gets the words.
+std::filesystem::path throughLinks(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
+  std::filesystem::path target = std::filesystem::canonical(file, ec);
+  // A link to nowhere is not replaced by a plain file: the user made it.
+  if (ec) throw FileError(FileError::Kind::Create, file, errorNoSuchFile());
+  return target;
+}
+
+bool before(const FileIdentity& a, const FileIdentity& b) {
+  return a.mtimeSec != b.mtimeSec ? a.mtimeSec < b.mtimeSec : a.mtimeNsec < b.mtimeNsec;
+}
+
+}  // namespace
+
+SaveReport WordBase::save(const std::filesystem::path& file) {
   const auto full = fullPath(file);
   // Copies of the program in one folder take turns to read, merge and write.
   const FolderLock lock(full);
+  SaveSituation situation;
+  situation.nothingToKeep = m_entries.empty() && m_removed.empty();
   FileIdentity now;
   const bool present = identityOf(full, now);
+  if (!present && situation.nothingToKeep) return {};
+  const std::filesystem::path target = throughLinks(full);
+  const std::filesystem::path recordFile = RemovalRecordPath(full);
+  RemovalRecord record = ReadRemovalRecord(recordFile, m_collation);
   const bool known = m_synced && m_synced->path == full;
-  const bool ours = present && known && m_synced->identity == now;
+  if (!present)
+    situation.source = FileSource::Absent;
+  else if (!known)
+    situation.source = FileSource::Unknown;
+  else if (m_synced->identity == now)
+    situation.source = FileSource::Ours;
+  else if (record.written && *record.written == now)
+    situation.source = FileSource::AnotherCopy;
+  else
+    situation.source = FileSource::Outside;
+  situation.fileHoldsBase = situation.source == FileSource::Ours && m_synced->holdsEntries;
   // The file holds these very bytes: writing them again would only cost time,
   // 16 MB at a million words.
-  if (ours && m_synced->holdsEntries) return;
-  if (present && !ours) {
+  if (ChooseSavePolicy(situation) == SavePolicy::Skip) return {};
+  SaveReport report;
+  if (present && situation.source != FileSource::Ours) {
     std::error_code ec;
     if (std::filesystem::is_directory(full, ec)) throw FileError(FileError::Kind::Create, full, errorIsFolder());
-    // Another copy of the program, or the user, changed the file: keep what it did.
     const std::string bytes = readWholeFile(full);
-    mergeFile(bytes, known);
+    if (situation.source == FileSource::Outside) {
+      situation.inBaseForm = IsInBaseForm(bytes, m_collation);
+      situation.older = before(now, m_synced->identity);
+    }
+    report = mergeFile(bytes, situation, record);
   }
   std::size_t size = 0;
   for (const auto& e : m_entries) size += e.size + 2;
@@ -634,11 +686,35 @@ void WordBase::save(const std::filesystem::path& file) {
     out += "\r\n";
   }
   FileIdentity written;
-  writeWholeFile(full, out, &written);
+  writeWholeFile(target, out, &written);
   m_synced = Synced{full, written, true};
+  updateRecord(recordFile, std::move(record), report, written);
   // The file holds every addition and no removal now: nothing left to merge.
   for (auto& e : m_entries) e.added = false;
   m_removed.clear();
+  return report;
+}
+
+// The record names the file just written and every word removed through the
+// program (here, before, or by hand) that the base does not hold again.
+void WordBase::updateRecord(const std::filesystem::path& recordFile, RemovalRecord record, const SaveReport& report,
+                            const FileIdentity& written) const {
+  std::vector<std::string> words = std::move(record.removed);
+  for (const Entry& e : m_removed) words.emplace_back(e.word());
+  words.insert(words.end(), report.handRemoved.begin(), report.handRemoved.end());
+  std::erase_if(words, [&](const std::string& word) { return find(word) != npos; });
+  const auto less = [&](const std::string& a, const std::string& b) { return m_collation.compare(a, b) < 0; };
+  const auto same = [&](const std::string& a, const std::string& b) { return m_collation.compare(a, b) == 0; };
+  std::stable_sort(words.begin(), words.end(), less);
+  words.erase(std::unique(words.begin(), words.end(), same), words.end());
+  record.removed = std::move(words);
+  record.written = written;
+  try {
+    writeWholeFile(recordFile, RemovalRecordBytes(record));
+  } catch (const FileError&) {
+    // The words are saved. Without the record another copy takes this save
+    // for a change made outside and keeps every word it has: the safe side.
+  }
 }
 
 std::string WordCountText(const WordBase& base) {

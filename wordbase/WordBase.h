@@ -14,6 +14,7 @@
 
 #include "wordbase/Collation.h"
 #include "wordbase/FileIo.h"
+#include "wordbase/SavePolicy.h"
 
 namespace mirtal {
 
@@ -22,6 +23,17 @@ namespace mirtal {
 /// no word behind it is lost). Bytes after the last line end form a last line.
 /// The lines point into `bytes`.
 std::vector<std::string_view> SplitBdLines(std::string_view bytes);
+
+/// What a save found in the file it merged with.
+struct SaveReport {
+  /// Words the file lacked that nobody removed through the program, kept
+  /// because the file was changed outside the program in a way that shows no
+  /// wish to lose them (a text, another encoding, a file cut short or
+  /// emptied, an older copy put back, more than a few lines gone).
+  std::size_t keptWords = 0;
+  /// Words taken out because a few lines were deleted from the file by hand.
+  std::vector<std::string> handRemoved;
+};
 
 /// The sorted list of words, with a second order of the same words by their
 /// bytes so that the first entry beginning with given bytes is found in log
@@ -74,31 +86,36 @@ class WordBase {
   /// later saves merge against this file.
   void load(const std::filesystem::path& file);
 
-  /// Writes the base to a file, each entry followed by CR LF. The words the
-  /// file holds at this moment are merged in first (entries in memory keep
-  /// their spelling), unless the file is unchanged since this base last read
-  /// or wrote it; words removed from this base since its last load or save
-  /// stay out. When this base last read or wrote this very file and another
-  /// copy of the program has saved it since, the merge has three sides: what
-  /// the file holds now, less what this base removed, plus what it added; so
-  /// a word the other copy removed is not brought back. Any other file (a
-  /// new name, or no load before) keeps all its words but those removed
-  /// here. The base becomes what is written. A file gone since it was read
-  /// is written from the base alone.
-  /// The file is replaced whole by a rename, never half written.
+  /// Writes the base to a file, each entry followed by CR LF, by
+  /// ChooseSavePolicy's rule (wordbase/SavePolicy.h). The words the file
+  /// holds at this moment are merged in first (entries in memory keep their
+  /// spelling), unless it is unchanged since this base last read or wrote
+  /// it; words removed from this base since its last load or save stay out.
+  /// A word the file lacks leaves the base only when the user removed it:
+  /// through the program in another copy (the record beside the file, which
+  /// every save updates, names it) or by deleting a few lines by hand from a
+  /// file in the form the program writes. Anything else that lost words (a
+  /// text, another encoding, a file cut short or emptied, an older copy put
+  /// back) takes none away; the report counts the words kept so. A word this
+  /// base added since stays in any case. The base becomes what is written.
+  /// The file is replaced whole by a rename, never half written. A file that
+  /// is a symbolic link is written through it: the file it names is replaced
+  /// in its own folder, and the link stays.
   /// Nothing is read or written at all, and nothing can fail, when the file
   /// is still the one this base last read or wrote (the same FileIdentity:
   /// file number, size, write time) and no entry was added or removed since,
   /// provided that file held exactly these bytes: a file read in another form
   /// (out of order, equal words, other line ends, no CR LF after the last
   /// word, NUL bytes, an empty line not first) is written in this form all
-  /// the same.
+  /// the same. Nor when there is no file (or a dangling link) and the base is
+  /// empty with nothing removed: no empty file is created.
   /// Throws FileError: Open when an existing file cannot be read for the
   /// merge, Create when it cannot be written (a read-only file, a folder, no
-  /// room). Nothing is written then and the file stays as it was; the words
-  /// read for the merge stay in the base, and so do the additions and
-  /// removals still to be merged, so that the next save merges them again.
-  void save(const std::filesystem::path& file);
+  /// room, a dangling link). Nothing is written then and the file stays as
+  /// it was; the words read for the merge stay in the base, and so do the
+  /// additions and removals still to be merged, so that the next save merges
+  /// them again.
+  SaveReport save(const std::filesystem::path& file);
 
   /// The lowest index whose entry begins with exactly these bytes, or npos.
   /// The empty prefix matches nothing.
@@ -149,7 +166,9 @@ class WordBase {
   void dropEntries(const std::vector<std::uint32_t>& positions);
   void dropRemoved(std::vector<std::string_view>& sorted) const;
   void forgetRemoved(std::span<const std::string_view> sorted);
-  void mergeFile(std::string_view bytes, bool threeWay);
+  SaveReport mergeFile(std::string_view bytes, SaveSituation situation, const RemovalRecord& record);
+  void updateRecord(const std::filesystem::path& recordFile, RemovalRecord record, const SaveReport& report,
+                    const FileIdentity& written) const;
 
   Collation m_collation;
   std::unique_ptr<Arena> m_arena;        // the words' bytes

@@ -2,9 +2,11 @@
 ; portable zip is made of:
 ;   makensis -DVERSION=1.2.0.0 -DSTAGE=<folder> -DOUTFILE=<setup.exe> -DICON=<mirtal.ico> mirtal.nsi
 ; Installs into Program Files for every user; the Start-menu shortcut starts
-; the program in the user's Documents folder, where bd.txt is kept, and the
-; starter word base goes there when the folder holds no bd.txt yet. A bd.txt
-; that is there is the user's: no install, upgrade or uninstall touches it.
+; the program in the user's Documents folder, where bd.txt is kept. The
+; installer copies nothing into a profile: the program itself copies the
+; starter word base (starter-base.txt beside it) into a working folder that
+; has no bd.txt, for whichever user starts it. A bd.txt that is there is the
+; user's: no install, upgrade or uninstall touches it.
 ; /S runs it silently, as it does the uninstaller.
 ; A 64-bit installer for a 64-bit program: Qt 6 has no 32-bit Windows.
 Target amd64-unicode
@@ -44,8 +46,7 @@ FunctionEnd
 
 Section "Mirtal"
   SetOutPath "$INSTDIR"
-  ; The starter base is the user's to change, so it goes to Documents below.
-  File /r /x bd.txt "${STAGE}\*"
+  File /r "${STAGE}\*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The shortcut belongs to the user who installs; its working folder is that
@@ -53,13 +54,6 @@ Section "Mirtal"
   SetShellVarContext current
   SetOutPath "$DOCUMENTS"
   CreateShortcut "$SMPROGRAMS\Mirtal.lnk" "$INSTDIR\mirtal.exe" "" "$INSTDIR\mirtal.exe" 0
-  ; Written aside and renamed without replacing, so a bd.txt that appeared
-  ; meanwhile is kept too.
-  IfFileExists "$DOCUMENTS\bd.txt" starter_done
-  File "/oname=$DOCUMENTS\mirtal-starter-bd.tmp" "${STAGE}\bd.txt"
-  Rename "$DOCUMENTS\mirtal-starter-bd.tmp" "$DOCUMENTS\bd.txt"
-  Delete "$DOCUMENTS\mirtal-starter-bd.tmp"
-  starter_done:
   SetOutPath "$INSTDIR"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Mirtal"
@@ -85,6 +79,7 @@ Section "Uninstall"
   Delete "$INSTDIR\*.dll"
   Delete "$INSTDIR\mirtal.exe"
   Delete "$INSTDIR\qt.conf"
+  Delete "$INSTDIR\starter-base.txt"
   Delete "$INSTDIR\starter-base-notices.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

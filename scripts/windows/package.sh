@@ -31,9 +31,10 @@ cp "$prefix/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
 cp "$WIN_REPO/packaging/windows/qt.conf" "$stage/"
 # Qt's own texts (menus, buttons of message boxes) in Russian.
 cp "$prefix/translations/qtbase_ru.qm" "$stage/translations/"
-# The starter word base, where the program started from its folder finds it,
-# and the notices of its sources.
-for file in bd.txt starter-base-notices.txt; do
+# The starter word base, read-only beside the program, which copies it into
+# a working folder that has no bd.txt; never a bd.txt itself, which an
+# unpacking over an older folder would put in place of the user's.
+for file in starter-base.txt starter-base-notices.txt; do
   [ -f "$build/starter/$file" ] || {
     echo "package.sh: $build/starter/$file is missing (the build makes it with the program)" >&2
     exit 1
@@ -69,9 +70,9 @@ for dll in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libwinpthread-1
 done
 find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec "$WIN_TRIPLE-strip" --strip-unneeded {} +
 
-# Everything in a folder named with the version: a newer zip unpacked where an
-# older one was makes a folder of its own, and never replaces the bd.txt of
-# the words a user learned in the old one.
+# Everything in a folder named with the version. The zip holds no bd.txt, so
+# unpacking it again, over the folder where the words were learned, replaces
+# none of them.
 zip_file=$build/$name-win64.zip
 rm -f "$zip_file"
 (cd "$build/package" && zip -q -r -X "$zip_file" "$name")

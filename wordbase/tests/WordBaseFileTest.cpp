@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -81,9 +82,13 @@ TEST_F(WordBaseFile, SaveWritesEachEntryWithCrLfInOrder) {
   base.save("bd.txt");
   EXPECT_EQ(fileBytes("bd.txt"), w("\r\nа\r\nб\r\nПРИВЕТ\r\n"));
 
+  // An empty base makes no file where none was; one that is there keeps its words.
   WordBase empty("ru");
   empty.save("empty.txt");
-  EXPECT_EQ(fileBytes("empty.txt"), "");
+  EXPECT_EQ(fileBytes("empty.txt"), "<missing>");
+  writeFile("empty.txt", "x\r\n");
+  empty.save("empty.txt");
+  EXPECT_EQ(fileBytes("empty.txt"), "x\r\n");
 }
 
 TEST_F(WordBaseFile, AnEntryWithALineBreakComesBackAsTwoLines) {
@@ -133,9 +138,12 @@ std::string inUtf8(const WordBase& base) {
 
 }  // namespace
 
-// This copy loads bd.txt, adds and removes words; another copy saves the
-// file meanwhile; then this copy saves. Another copy's additions and
-// removals stay, and so do this copy's.
+// This copy loads bd.txt, adds and removes words; the file is replaced
+// meanwhile by a program that leaves no record (so it counts as a change
+// made outside); then this copy saves. Added words stay, this copy's
+// removals stay, and a few lines deleted from a file in the program's form
+// count as removed by hand. Copies that keep the record are in
+// AWordLeavesOnlyWhenTheUserRemovedIt.
 TEST_F(WordBaseFile, SaveMergesTheFileWithWhatEachCopyAddedAndRemoved) {
   struct Case {
     const char* name;
@@ -150,7 +158,7 @@ TEST_F(WordBaseFile, SaveMergesTheFileWithWhatEachCopyAddedAndRemoved) {
   } cases[] = {
       {"another copy added", "а\r\nб\r\n", {}, "а\r\nб\r\nв\r\n", "а\r\nб\r\nв\r\n"},
       {"both added", "а\r\nб\r\n", {"+г"}, "а\r\nб\r\nв\r\n", "а\r\nб\r\nв\r\nг\r\n"},
-      {"another copy removed: not brought back", "а\r\nб\r\nв\r\n", {"+г"}, "а\r\nв\r\n", "а\r\nв\r\nг\r\n"},
+      {"deleted by hand: not brought back", "а\r\nб\r\nв\r\n", {"+г"}, "а\r\nв\r\n", "а\r\nв\r\nг\r\n"},
       // No copy empties the file; a truncation must not cost the words.
       {"emptied meanwhile: no word is lost", "а\r\nб\r\n", {"+в", "-б"}, "", "а\r\nв\r\n"},
       {"emptied but for an empty line", "а\r\n", {}, "\r\n", "\r\nа\r\n"},
@@ -169,7 +177,9 @@ TEST_F(WordBaseFile, SaveMergesTheFileWithWhatEachCopyAddedAndRemoved) {
        "а\r\nБ\r\nв\r\n"},
       {"removed, then added again, which another copy removed", "а\r\nб\r\n", {"-б", "+б"}, "а\r\n", "а\r\nб\r\n"},
       {"added, then removed, which another copy added too", "а\r\n", {"+б", "-б"}, "а\r\nб\r\n", "а\r\n"},
-      {"added here, removed there", "а\r\n", {"+б"}, "\r\nв\r\n", "\r\nб\r\nв\r\n"},
+      {"added here, removed there", "а\r\n", {"+б"}, "в\r\n", "б\r\nв\r\n"},
+      {"added here, lost there in a file not in the program's form", "а\r\n", {"+б"}, "\r\nв\r\n",
+       "\r\nа\r\nб\r\nв\r\n"},
       {"the spelling of memory", "а\r\n", {"+Москва"}, "а\r\nмосква\r\nтула\r\n", "а\r\nМосква\r\nтула\r\n"},
       {"the file's order, line ends and case variants", "а\r\nб\r\n", {"-а"}, "в\nА\rб\r\nВ\r\n", "б\r\nв\r\n"},
       {"another name: its words join, but the removed ones",
@@ -197,7 +207,7 @@ TEST_F(WordBaseFile, SaveMergesTheFileWithWhatEachCopyAddedAndRemoved) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ec;
-    for (const char* name : {"bd.txt", "other.txt"}) {
+    for (const char* name : {"bd.txt", "other.txt", ".bd.txt.removed", ".other.txt.removed"}) {
       fs::permissions(name, fs::perms::owner_all, fs::perm_options::add, ec);
       fs::remove(name, ec);
     }
@@ -392,7 +402,7 @@ TEST_F(WordBaseFile, SaveWritesOnlyWhenTheFileWouldChange) {
       {"no CR LF after the last word", w("а\r\nб"), nullptr, true, w("а\r\nб\r\n")},
       {"a NUL byte", w("а") + '\0' + w("б\r\n"), nullptr, true, w("а\r\nб\r\n")},
       {"an empty line not first", w("а\r\n\r\nб\r\n"), nullptr, true, w("\r\nа\r\nб\r\n")},
-      {"no file, empty base", std::nullopt, nullptr, true, ""},
+      {"no file, empty base: none is created", std::nullopt, nullptr, false, "<missing>"},
       {"no file, a word learned", std::nullopt, [](WordBase& base) { base.add(w("в")); }, true, w("в\r\n")},
   };
   for (const auto& c : cases) {
@@ -408,7 +418,6 @@ TEST_F(WordBaseFile, SaveWritesOnlyWhenTheFileWouldChange) {
     const std::optional<FileIdentity> before = identityNow();
     base.save("bd.txt");
     const std::optional<FileIdentity> after = identityNow();
-    ASSERT_TRUE(after);
     EXPECT_EQ(before != after, c.rewritten);
     EXPECT_EQ(fileBytes("bd.txt"), c.after);
   }
@@ -503,7 +512,223 @@ TEST_F(WordBaseFile, SaveKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
   base.add("y");
   base.save("bd.txt");
   EXPECT_EQ(fs::status("bd.txt").permissions(), before);
-  int files = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
-  EXPECT_EQ(files, 1);
+  // bd.txt and the record of removals beside it, nothing else.
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{".bd.txt.removed", "bd.txt"}));
+}
+
+namespace {
+
+// Two copies of the program, A and B, on one bd.txt, and what happens to the
+// file between their saves. Steps (words in UTF-8):
+//   "A load", "A save", "A +word" (learned), "A -word" (removed through the
+//   program), the same for B;
+//   "snapshot": remembers the file as a backup would;
+//   "restore": puts the backup back with its old write time;
+//   "restore fresh": puts it back with a new write time (a copy without -p);
+//   "truncate": cuts the file to nothing; "cut": cuts it in the middle of a line;
+//   "delete": deletes it; "hand -w1 -w2": deletes lines by hand, the rest as it was;
+//   "utf8": an editor saves it again in UTF-8; "text": a text is saved in its place.
+class TwoCopies {
+ public:
+  void run(const std::string& step) {
+    std::error_code ec;
+    if (step.size() > 2 && (step[0] == 'A' || step[0] == 'B') && step[1] == ' ') {
+      WordBase& base = step[0] == 'A' ? a : b;
+      const std::string what = step.substr(2);
+      if (what == "load")
+        base.load("bd.txt");
+      else if (what == "save")
+        kept += base.save("bd.txt").keptWords;
+      else if (what[0] == '+')
+        base.add(w(what.substr(1)));
+      else if (what[0] == '-')
+        base.remove(w(what.substr(1)));
+      else
+        FAIL() << "unknown step " << step;
+    } else if (step == "snapshot") {
+      backup = fileBytes("bd.txt");
+      backupTime = fs::last_write_time("bd.txt");
+    } else if (step == "restore" || step == "restore fresh") {
+      replace(backup);
+      if (step == "restore") fs::last_write_time("bd.txt", backupTime - std::chrono::hours(1));
+    } else if (step == "truncate") {
+      replace("");
+    } else if (step == "cut") {
+      const std::string bytes = fileBytes("bd.txt");
+      replace(bytes.substr(0, bytes.size() / 2 + 1));
+    } else if (step == "delete") {
+      fs::remove("bd.txt");
+    } else if (step.starts_with("hand")) {
+      std::string bytes = fileBytes("bd.txt");
+      for (std::size_t at = step.find(" -"); at != std::string::npos; at = step.find(" -", at + 2)) {
+        const std::size_t end = step.find(' ', at + 2);
+        const std::string line = w(step.substr(at + 2, end == std::string::npos ? end : end - at - 2)) + "\r\n";
+        const std::size_t found = bytes.find(line);
+        ASSERT_NE(found, std::string::npos) << step;
+        bytes.erase(found, line.size());
+      }
+      replace(bytes);
+    } else if (step == "utf8") {
+      replace(u8(fileBytes("bd.txt")));
+    } else if (step == "text") {
+      replace(w("Список покупок: хлеб, молоко."));
+    } else {
+      FAIL() << "unknown step " << step;
+    }
+  }
+
+  WordBase a{"ru"}, b{"ru"};
+  std::size_t kept = 0;
+
+ private:
+  // Another program writes a new file, as editors and sync tools do.
+  static void replace(const std::string& bytes) {
+    std::error_code ec;
+    fs::remove("bd.txt", ec);
+    writeFile("bd.txt", bytes);
+  }
+  std::string backup;
+  fs::file_time_type backupTime;
+};
+
+bool holds(const WordBase& base, const std::string& utf8) { return base.find(w(utf8)) != WordBase::npos; }
+
+}  // namespace
+
+// A word leaves a base only when the user removed it: through the program in
+// some copy, or by deleting a few lines by hand from a file still in the
+// program's form. Whatever else loses words takes none away from any copy.
+TEST_F(WordBaseFile, AWordLeavesOnlyWhenTheUserRemovedIt) {
+  struct Case {
+    const char* name;
+    std::string start;  // bd.txt before the copies start, words in UTF-8 one to a line
+    std::vector<std::string> steps;
+    std::vector<std::string> kept;  // in the file and in both bases at the end
+    std::vector<std::string> gone;  // in neither
+    std::size_t told;               // words the saves reported kept
+  } cases[] = {
+      {"another copy's removal",
+       "а\r\nб\r\n",
+       {"A load", "B load", "B -б", "B save", "A +в", "A save", "B save"},
+       {"а", "в"},
+       {"б"},
+       0},
+      {"a removal taken back by learning the word again",
+       "а\r\nб\r\n",
+       {"A load", "B load", "B -б", "B save", "A save", "A +б", "A save", "B save"},
+       {"а", "б"},
+       {},
+       0},
+      {"truncated between two copies' saves",
+       "а\r\n",
+       {"A load", "B load", "B +б", "B save", "truncate", "A +в", "A save", "B save", "A save"},
+       {"а", "б", "в"},
+       {},
+       1},
+      {"deleted between two copies' saves",
+       "а\r\n",
+       {"A load", "B load", "B +б", "B save", "delete", "A +в", "A save", "B save", "A save"},
+       {"а", "б", "в"},
+       {},
+       0},
+      {"cut in the middle of a line",
+       "альфа\r\nбета\r\nгамма\r\nдельта\r\n",
+       {"A load", "cut", "A +ё", "A save"},
+       {"альфа", "бета", "гамма", "дельта", "ё"},
+       {},
+       2},
+      {"an older backup put back",
+       "а\r\nб\r\n",
+       {"A load", "snapshot", "A +в", "A save", "A +г", "A save", "restore", "A +д", "A save"},
+       {"а", "б", "в", "г", "д"},
+       {},
+       2},
+      {"a backup of many words ago put back with a new time",
+       "а\r\n",
+       {"A load", "snapshot", "A +б1", "A +б2", "A +б3", "A +б4", "A +б5", "A +б6", "A +б7", "A +б8", "A +б9",
+        "A +б10", "A +б11", "A save", "restore fresh", "A save"},
+       {"а", "б1", "б6", "б11"},
+       {},
+       11},
+      {"saved again in UTF-8 by an editor",
+       "а\r\nб\r\n",
+       {"A load", "B load", "utf8", "A +в", "A save", "B save"},
+       {"а", "б", "в"},
+       {},
+       2},
+      {"a text saved in its place",
+       "а\r\nб\r\n",
+       {"A load", "text", "A save"},
+       {"а", "б"},
+       {},
+       2},
+      {"a few lines deleted by hand leave both copies",
+       "а\r\nб\r\nв\r\nг\r\n",
+       {"A load", "B load", "hand -б -г", "A +д", "A save", "B save"},
+       {"а", "в", "д"},
+       {"б", "г"},
+       0},
+      {"a removal through the program survives a truncation",
+       "а\r\nб\r\n",
+       {"A load", "B load", "B -б", "B save", "truncate", "A save"},
+       {"а"},
+       {"б"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove("bd.txt", ec);
+    fs::remove(".bd.txt.removed", ec);
+    writeFile("bd.txt", w(c.start));
+    TwoCopies copies;
+    for (const std::string& step : c.steps) {
+      SCOPED_TRACE(step);
+      copies.run(step);
+    }
+    WordBase file("ru");
+    file.load("bd.txt");
+    for (const std::string& word : c.kept) {
+      EXPECT_TRUE(holds(file, word)) << word << " not in the file";
+      EXPECT_TRUE(holds(copies.a, word)) << word << " not in A";
+      if (std::find(c.steps.begin(), c.steps.end(), "B load") != c.steps.end()) {
+        EXPECT_TRUE(holds(copies.b, word)) << word << " not in B";
+      }
+    }
+    for (const std::string& word : c.gone) {
+      EXPECT_FALSE(holds(file, word)) << word << " in the file";
+      EXPECT_FALSE(holds(copies.a, word)) << word << " in A";
+      EXPECT_FALSE(holds(copies.b, word)) << word << " in B";
+    }
+    EXPECT_EQ(copies.kept, c.told);
+  }
+}
+
+TEST_F(WordBaseFile, ALinkedBaseIsSavedThroughTheLink) {
+  fs::create_directory("real");
+  writeFile("real/words.txt", w("а\r\n"));
+  std::error_code ec;
+  fs::create_symlink("real/words.txt", "bd.txt", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  WordBase base("ru");
+  base.load("bd.txt");
+  base.add(w("б"));
+  base.save("bd.txt");
+  EXPECT_TRUE(fs::is_symlink("bd.txt"));
+  EXPECT_EQ(fs::read_symlink("bd.txt"), fs::path("real/words.txt"));
+  EXPECT_EQ(fileBytes("real/words.txt"), w("а\r\nб\r\n"));
+  // The new file was written in the target's folder, crash-safe, and left no stray file.
+  EXPECT_EQ(std::distance(fs::directory_iterator("real"), fs::directory_iterator()), 1);
+
+  fs::remove("real/words.txt");
+  EXPECT_FILE_ERROR(base.save("bd.txt"), FileError::Kind::Create, errorNoSuchFile(), "bd.txt");
+  EXPECT_TRUE(fs::is_symlink("bd.txt"));
+  EXPECT_FALSE(fs::exists("real/words.txt"));
+  // An empty base has nothing to write: the dangling link is left alone without a word.
+  WordBase empty("ru");
+  EXPECT_NO_THROW(empty.save("bd.txt"));
+  EXPECT_FALSE(fs::exists("real/words.txt"));
 }
