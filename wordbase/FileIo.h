@@ -38,7 +38,10 @@ bool identityOf(const std::filesystem::path& file, FileIdentity& identity);
 /// is then untouched. `identity`, when given, receives the identity of the
 /// file written, even when another process has put its own file at the path
 /// since.
-void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity = nullptr);
+/// `durable` false leaves the flushes to the system: a crash may then leave
+/// the old file, or the new one empty, for files whose loss costs nothing.
+void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity = nullptr,
+                    bool durable = true);
 
 /// Writes `bytes` as a new file at `file` unless something is there already:
 /// the new file is written and flushed beside it and then given the name in

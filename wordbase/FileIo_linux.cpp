@@ -103,7 +103,7 @@ bool nameAnonymous(int fd, const std::filesystem::path& file, std::string& name)
 
 // Gives `bytes` the mode, writes them all, flushes them to disk and reads
 // the file's identity; 0, or the system's reason.
-int fillAndFlush(int fd, std::string_view bytes, mode_t mode, FileIdentity& identity) {
+int fillAndFlush(int fd, std::string_view bytes, mode_t mode, FileIdentity& identity, bool durable = true) {
   if (::fchmod(fd, mode) != 0) return errno;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -114,7 +114,7 @@ int fillAndFlush(int fd, std::string_view bytes, mode_t mode, FileIdentity& iden
     }
     done += static_cast<std::size_t>(put);
   }
-  if (::fsync(fd) != 0) return errno;
+  if (durable && ::fsync(fd) != 0) return errno;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return errno;
   identity = identityFrom(st);
@@ -137,14 +137,14 @@ namespace {
 // gives its name and identity through `temp` and `written`, or the system's
 // reason. The name is what the caller renames or links into place.
 int writeBeside(const std::filesystem::path& dir, const std::filesystem::path& file, std::string_view bytes,
-                mode_t mode, RemoveUnlessKept& temp, FileIdentity& written) {
+                mode_t mode, RemoveUnlessKept& temp, FileIdentity& written, bool durable = true) {
 #ifdef O_TMPFILE
   // A file with no name until it is complete: a save killed halfway leaves
   // nothing behind. Only the moment between naming and renaming it can.
   {
     Fd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (fd.get() >= 0) {
-      if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) return err;
+      if (const int err = fillAndFlush(fd.get(), bytes, mode, written, durable)) return err;
       std::string named;
       if (nameAnonymous(fd.get(), dir / file.filename(), named)) {
         temp.path = named;
@@ -160,7 +160,7 @@ int writeBeside(const std::filesystem::path& dir, const std::filesystem::path& f
   Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (fd.get() < 0) return errno;
   temp.path = tmpl;
-  if (const int err = fillAndFlush(fd.get(), bytes, mode, written)) return err;
+  if (const int err = fillAndFlush(fd.get(), bytes, mode, written, durable)) return err;
   if (::close(fd.release()) != 0) return errno;
   return 0;
 }
@@ -183,7 +183,7 @@ mode_t defaultMode() {
 
 }  // namespace
 
-void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity) {
+void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity, bool durable) {
   const auto fail = [&](int err) { throw FileError(FileError::Kind::Create, file, err); };
 
   mode_t mode = 0666;
@@ -202,10 +202,10 @@ void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, F
   const std::filesystem::path dir = folderOf(file);
   RemoveUnlessKept temp;
   FileIdentity written;
-  if (const int err = writeBeside(dir, file, bytes, mode, temp, written)) fail(err);
+  if (const int err = writeBeside(dir, file, bytes, mode, temp, written, durable)) fail(err);
   if (::rename(temp.path.c_str(), file.c_str()) != 0) fail(errno);
   temp.path.clear();
-  syncFolder(dir);
+  if (durable) syncFolder(dir);
   // Taken from the file we wrote, not from the path: another copy of the
   // program may have put its own file there since.
   if (identity) *identity = written;

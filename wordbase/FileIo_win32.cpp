@@ -140,7 +140,8 @@ enum class Placing { Replace, CreateNew };
 
 // The crash-safe write of both public functions; false when `placing` is
 // CreateNew and the name is taken.
-bool writeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity, Placing placing) {
+bool writeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity, Placing placing,
+               bool durable) {
   const auto fail = [&](int err) { throw FileError(FileError::Kind::Create, file, err); };
   const std::filesystem::path full = fullPath(file);
 
@@ -183,7 +184,7 @@ bool writeFile(const std::filesystem::path& file, std::string_view bytes, FileId
     if (!::WriteFile(temp.get(), bytes.data() + done, chunk, &put, nullptr)) fail(lastSystemError());
     done += put;
   }
-  if (!::FlushFileBuffers(temp.get())) fail(lastSystemError());
+  if (durable && !::FlushFileBuffers(temp.get())) fail(lastSystemError());
   if (!setDeletePending(temp.get(), false)) fail(lastSystemError());
   if (!renameByHandle(temp.get(), full, placing == Placing::Replace)) {
     int err = lastSystemError();
@@ -208,13 +209,13 @@ bool writeFile(const std::filesystem::path& file, std::string_view bytes, FileId
 
 }  // namespace
 
-void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity) {
-  writeFile(file, bytes, identity, Placing::Replace);
+void writeWholeFile(const std::filesystem::path& file, std::string_view bytes, FileIdentity* identity, bool durable) {
+  writeFile(file, bytes, identity, Placing::Replace, durable);
 }
 
 bool createNewFile(const std::filesystem::path& file, std::string_view bytes) {
   // A new file takes the folder's access rules, which are the user's defaults.
-  return writeFile(file, bytes, nullptr, Placing::CreateNew);
+  return writeFile(file, bytes, nullptr, Placing::CreateNew, true);
 }
 
 

@@ -710,7 +710,8 @@ void WordBase::updateRecord(const std::filesystem::path& recordFile, RemovalReco
   record.removed = std::move(words);
   record.written = written;
   try {
-    writeWholeFile(recordFile, RemovalRecordBytes(record));
+    // Not flushed: a record lost to a power cut reads as none, which is the safe side too.
+    writeWholeFile(recordFile, RemovalRecordBytes(record), nullptr, false);
   } catch (const FileError&) {
     // The words are saved. Without the record another copy takes this save
     // for a change made outside and keeps every word it has: the safe side.

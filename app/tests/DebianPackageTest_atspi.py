@@ -116,11 +116,11 @@ class Package:
 
 
 def check_files(package, starter, notices):
-    check(read_bytes(package.path("/usr/share/mirtal/bd.txt")) == starter,
-          "usr/share/mirtal/bd.txt is not the build's starter base")
+    check(read_bytes(package.path("/usr/share/mirtal/starter-base.txt")) == starter,
+          "usr/share/mirtal/starter-base.txt is not the build's starter base")
     for notice in ("/usr/share/mirtal/starter-base-notices.txt", "/usr/share/doc/mirtal/starter-base-notices.txt"):
         check(read_bytes(package.path(notice)) == notices, notice + " is not the build's notices")
-    for path in ("/usr/share/mirtal/bd.txt", "/usr/share/mirtal/starter-base-notices.txt",
+    for path in ("/usr/share/mirtal/starter-base.txt", "/usr/share/mirtal/starter-base-notices.txt",
                  "/usr/share/doc/mirtal/starter-base-notices.txt", "/usr/share/applications/mirtal.desktop"):
         check(package.listing.get(path) == ("-rw-r--r--", "root/root"),
               "%s in the package: %r, not -rw-r--r-- root/root" % (path, package.listing.get(path)))

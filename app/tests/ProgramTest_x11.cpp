@@ -2,6 +2,7 @@
 // on an X server of its own, its window driven by real keys and clicks and
 // closed by the request a window manager sends for the close box.
 
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -60,8 +61,8 @@ class Program : public ::testing::Test {
   }
 
   // Starts the program in the test's folder; with a limit on the size of the
-  // files it may write when given.
-  void start(std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+  // files it may write when given, and another copy of the program when given.
+  void start(std::optional<rlim_t> fileSizeLimit = std::nullopt, const std::string& program = MIRTAL_PROGRAM) {
     const std::string home = (dir.path() / "home").string();
     const std::string runtime = home + "/runtime";
     std::filesystem::create_directories(runtime);
@@ -88,7 +89,7 @@ class Program : public ::testing::Test {
     ::setenv("http_proxy", "http://127.0.0.1:9", 1);
     ::unsetenv("no_proxy");
     ::unsetenv("NO_PROXY");
-    ::execl(MIRTAL_PROGRAM, "mirtal", static_cast<char*>(nullptr));
+    ::execl(program.c_str(), "mirtal", static_cast<char*>(nullptr));
     ::_exit(127);
   }
 
@@ -152,17 +153,79 @@ class Program : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Program, StartsAndClosesInAnEmptyFolder) {
+TEST_F(Program, AnEmptyFolderGetsTheStarterBaseAndTheCloseLeavesIt) {
+  const std::string starter = fileBytes(MIRTAL_STARTER_BASE);
+  ASSERT_GT(starter.size(), 100000u);
   start();
   const auto window = waitForWindow("Mirtal ver 1.3");
   ASSERT_NE(window, 0u);
   EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
+  EXPECT_TRUE(fileBytes("bd.txt") == starter) << "bd.txt is not the starter base";
+  const auto before = std::filesystem::last_write_time("bd.txt");
+  x.requestClose(window);
+  const auto status = waitForExit();
+  ASSERT_TRUE(status) << "the window did not close";
+  EXPECT_EQ(describe(*status), "exited with 0");
+  EXPECT_TRUE(fileBytes("bd.txt") == starter) << "the close changed the starter base";
+  EXPECT_EQ(std::filesystem::last_write_time("bd.txt"), before);
+}
+
+TEST_F(Program, WithoutAStarterBaseAnEmptyFolderGetsNoBdTxt) {
+  // The same program where no starter base is installed beside it.
+  std::filesystem::create_directory("bin");
+  std::filesystem::copy_file(MIRTAL_PROGRAM, "bin/mirtal");
+  start(std::nullopt, (dir.path() / "bin" / "mirtal").string());
+  const auto window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
   EXPECT_EQ(fileBytes("bd.txt"), "<missing>");
   x.requestClose(window);
   const auto status = waitForExit();
   ASSERT_TRUE(status) << "the window did not close";
   EXPECT_EQ(describe(*status), "exited with 0");
-  EXPECT_EQ(fileBytes("bd.txt"), "");
+  EXPECT_EQ(fileBytes("bd.txt"), "<missing>");
+}
+
+// The session ends with SIGTERM, which waits for no question: the text goes
+// into the draft, and the next start offers it back.
+TEST_F(Program, ATextEndedBySigtermIsOfferedBackAtTheNextStart) {
+  writeFile("bd.txt", w("кот\r\n"));
+  start();
+  auto window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
+  clickAt(window, kTextX, kTextY);
+  x.type("полчаса текста");
+  EXPECT_TRUE(waitUntil([&] { return fileBytes(".mirtal-draft.txt") == w("полчаса текста"); }, 15000))
+      << u8(fileBytes(".mirtal-draft.txt"));
+  ASSERT_EQ(::kill(m_pid, SIGTERM), 0);
+  auto status = waitForExit();
+  ASSERT_TRUE(status) << "SIGTERM did not end the program";
+  EXPECT_EQ(describe(*status), "exited with 0");
+  EXPECT_EQ(fileBytes(".mirtal-draft.txt"), w("полчаса текста"));
+  EXPECT_EQ(fileBytes("bd.txt"), w("кот\r\n"));
+
+  start();
+  window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
+  const auto question = waitForWindow("Mirtal");
+  ASSERT_NE(question, 0u) << "the start did not offer the draft back";
+  // Its default button, Да, takes the text back.
+  clickAt(question, 5, 5);
+  x.key(XK_Return);
+  // The text is back: learning finds its words.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        clickAt(window, kLearnX, kLearnY);
+        return fileBytes("bd.txt") == w("кот\r\nполчаса\r\nтекста\r\n");
+      },
+      20000))
+      << u8(fileBytes("bd.txt"));
+  // Copied, the text is safe: the close asks nothing and the draft goes.
+  clickAt(window, kCopyX, kCopyY);
+  x.requestClose(window);
+  status = waitForExit();
+  ASSERT_TRUE(status) << "the window did not close";
+  EXPECT_EQ(describe(*status), "exited with 0");
+  EXPECT_EQ(fileBytes(".mirtal-draft.txt"), "<missing>");
 }
 
 TEST_F(Program, TheWindowCarriesTheProgramsIcon) {

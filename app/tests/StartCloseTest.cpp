@@ -31,18 +31,20 @@ const std::string kInfoLine = "Mirtal програма для тех кто ме
 
 }  // namespace
 
-TEST_F(WindowTest, StartsWithoutBaseAndCloseWritesAnEmptyOne) {
+TEST_F(WindowTest, StartsWithoutBaseAndTheCloseCreatesNone) {
   open();
   EXPECT_EQ(utf8(form->windowTitle()), "Mirtal ver 1.3");
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе");
   EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
   EXPECT_EQ(fileBytes("bd.txt"), "<missing>");
   ASSERT_TRUE(close());
-  EXPECT_EQ(fileBytes("bd.txt"), "");
+  // Nothing to keep: an empty bd.txt would only stand where a starter base could go.
+  EXPECT_EQ(fileBytes("bd.txt"), "<missing>");
 }
 
 TEST_F(WindowTest, StartsWithBaseShowingItsCount) {
-  writeFile("info.txt", "something else entirely");
+  // An older version's line, with another site: rewritten.
+  writeFile("info.txt", w("Mirtal програма для тех кто медленно печатает, адресс сайта http://old.example\r\n"));
   open("кот\r\nпёс\r\nдом\r\n");
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 3");
   EXPECT_EQ(fileBytes("info.txt"), w(kInfoLine));
@@ -140,13 +142,14 @@ TEST_F(WindowTest, ACloseThatCannotWriteTheBaseKeepsTheWindowOpen) {
 }
 
 TEST_F(WindowTest, AnInfoFileThatCannotBeWrittenIsReportedAndTheBaseStillLoads) {
-  writeFile("info.txt", "old");
+  const std::string old = w("Mirtal програма для тех кто медленно печатает, адресс сайта http://old.example\r\n");
+  writeFile("info.txt", old);
   setReadOnly("info.txt", true);
   open("раз\r\nдва\r\n");
   const std::string report = takeErrorReport();
   EXPECT_TRUE(showsFileError(report, FileError::Kind::Create, mirtal::errorAccessDenied(), dir.path() / "info.txt"));
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
-  EXPECT_EQ(fileBytes("info.txt"), "old");
+  EXPECT_EQ(fileBytes("info.txt"), old);
 }
 
 namespace {

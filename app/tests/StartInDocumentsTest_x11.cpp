@@ -1,9 +1,9 @@
 // Mirtal started as the menu starts it, from an installation that `cmake
 // --install` made under a prefix with spaces, quotes and Cyrillic letters: the
 // command of the installed desktop entry's Exec line runs the launcher,
-// which picks the user's Documents folder, gives it a copy of the starter
-// word base when it has no bd.txt, and starts the real program there, on an
-// X server of the test's own.
+// which picks the user's Documents folder and starts the real program there,
+// on an X server of the test's own; the program gives the folder a copy of
+// the starter word base when it has no bd.txt.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -291,7 +291,8 @@ TEST_F(Installed, PutsTheStarterBaseReadOnlyBesideTheProgram) {
   const std::string notices = fileBytes(MIRTAL_STARTER_NOTICES);
   ASSERT_GT(starter.size(), 100000u);
   ASSERT_NE(notices, "<missing>");
-  const fs::path base = installed(MIRTAL_INSTALL_DATADIR, "mirtal/bd.txt");
+  const fs::path base = installed(MIRTAL_INSTALL_DATADIR, "mirtal/starter-base.txt");
+  EXPECT_FALSE(fs::exists(installed(MIRTAL_INSTALL_DATADIR, "mirtal/bd.txt")));
   EXPECT_EQ(describe(fileBytes(base)), "the starter base");
   EXPECT_EQ(fs::status(base).permissions(), kReadWriteForOwner);
   EXPECT_EQ(fileBytes(installed(MIRTAL_INSTALL_DATADIR, "mirtal/starter-base-notices.txt")), notices);
@@ -453,73 +454,52 @@ TEST_F(Installed, ALinkNamedBdTxtIsLeftAlone) {
   fs::create_symlink(target, folder / "bd.txt");
   ASSERT_TRUE(startFromMenu());
   EXPECT_EQ(u8s(programFolder()), u8s(fs::canonical(folder)));
+  // The start says the base cannot be read; the close, with nothing learned,
+  // makes nothing and ends the program.
+  std::vector<XInput::WindowId> report, window;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        report.clear();
+        window.clear();
+        for (const auto& w : m_x.windowsOf(m_pid)) (w.title == kTitle ? window : report).push_back(w.id);
+        return !report.empty() && !window.empty();
+      },
+      20000))
+      << "no error report about the link";
+  m_x.requestClose(report.front());
+  m_x.requestClose(window.front());
+  int status = 0;
+  ASSERT_TRUE(waitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, 20000)) << "no close";
+  m_pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(fs::is_symlink(folder / "bd.txt"));
   EXPECT_EQ(fs::read_symlink(folder / "bd.txt"), target);
   EXPECT_FALSE(fs::exists(m_dir.path() / "unmounted"));
   EXPECT_EQ(joined(namesIn(folder)), "{bd.txt, info.txt}");
 }
 
-TEST_F(Installed, StartsAtOnceNeitherClobberNorShowAHalfCopiedBase) {
-  // The installed launcher in a tree of its own, with a stand-in for the
-  // program that says whether the bd.txt it finds at its start is whole:
-  // eight starts at once, eight times over.
+// The launcher only chooses the folder; the starter base is the program's
+// to place (wordbase/tests/ProgramFilesTest.cpp starts copies at once).
+TEST_F(Installed, TheLauncherCopiesNothing) {
+  writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Мои документы\"\n", false);
+  const fs::path folder = m_home / utf8Path("Мои документы");
+  fs::create_directories(folder);
   const fs::path stub = m_dir.path() / utf8Path("другая установка");
   const fs::path launcher = stub / MIRTAL_INSTALL_LIBEXECDIR / "mirtal" / "start-in-documents";
   fs::create_directories(launcher.parent_path());
   fs::copy_file(installed(MIRTAL_INSTALL_LIBEXECDIR, "mirtal/start-in-documents"), launcher);
   fs::create_directories(stub / MIRTAL_INSTALL_DATADIR / "mirtal");
-  fs::copy_file(MIRTAL_STARTER_BASE, stub / MIRTAL_INSTALL_DATADIR / "mirtal" / "bd.txt");
+  fs::copy_file(MIRTAL_STARTER_BASE, stub / MIRTAL_INSTALL_DATADIR / "mirtal" / "starter-base.txt");
+  // A stand-in for the program that says where it runs and what it finds.
   const fs::path program = stub / MIRTAL_INSTALL_BINDIR / "mirtal";
   fs::create_directories(program.parent_path());
-  writeFile(program,
-            "#!/bin/sh\n"
-            "if cmp -s bd.txt \"$MIRTAL_TEST_STARTER\"; then seen=whole; else seen=partial; fi\n"
-            "printf '%s file %s in %s\\n' \"$seen\" \"$(stat -c %i bd.txt)\" \"$(pwd)\" >>\"$MIRTAL_TEST_LOG\"\n");
+  const fs::path log = m_dir.path() / "seen.txt";
+  writeFile(program, "#!/bin/sh\nls -A >'" + log.string() + "'\n");
   fs::permissions(program, fs::perms::owner_all);
-  const std::string starterEnv = std::string("MIRTAL_TEST_STARTER=") + MIRTAL_STARTER_BASE;
-
-  writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Мои документы\"\n", false);
-  const fs::path folder = m_home / utf8Path("Мои документы");
-  constexpr int kRounds = 8, kStarts = 8;
-  for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path log = m_dir.path() / ("seen-" + std::to_string(round) + ".txt");
-    const std::string logEnv = "MIRTAL_TEST_LOG=" + log.string();
-    // The starts wait on a pipe and go together when it closes.
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> starts;
-    for (int i = 0; i < kStarts; ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::close(gate[1]);
-        char c;
-        if (::read(gate[0], &c, 1) < 0) ::_exit(127);
-        ::close(gate[0]);
-        becomeCommand({launcher.string()}, {starterEnv, logEnv});
-      }
-      starts.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t pid : starts) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
-    EXPECT_EQ(describe(fileBytes(folder / "bd.txt")), "the starter base");
-    EXPECT_EQ(joined(namesIn(folder)), "{bd.txt}");
-    // Every program found the whole base, and the file it found is the one
-    // that stays: none was put in place of another under a running program.
-    struct stat st {};
-    ASSERT_EQ(::stat((folder / "bd.txt").c_str(), &st), 0);
-    std::multiset<std::string> expected, seen;
-    for (int i = 0; i < kStarts; ++i)
-      expected.insert("whole file " + std::to_string(st.st_ino) + " in " + folder.string());
-    std::istringstream lines(fileBytes(log));
-    for (std::string line; std::getline(lines, line);) seen.insert(line);
-    EXPECT_EQ(seen, expected);
-  }
+  const pid_t pid = startCommand({launcher.string()});
+  int status = 0;
+  ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(fileBytes(log), "");
+  EXPECT_EQ(joined(namesIn(folder)), "{}");
 }

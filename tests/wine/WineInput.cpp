@@ -13,6 +13,9 @@
 //   click <x> <y>         a left click at this point of the window's client area
 //   pause <ms>            waits, as a person does between keys
 //   gone                  waits up to 30 s for the window to go away
+//   endsession yes|no     ends the session as Windows does: WM_QUERYENDSESSION
+//                         (a log-off), and WM_ENDSESSION when the window agrees;
+//                         fails unless its answer is the one given
 // Exit status 0 when every command was carried out; 1 with a message otherwise.
 #include <windows.h>
 
@@ -153,6 +156,15 @@ void run(int argc, char** argv) {
       click(hwnd, x, y);
     } else if (command == "pause") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argument().c_str())));
+    } else if (command == "endsession") {
+      const std::string expected = argument();
+      // A person may take a while over the program's question: a minute.
+      DWORD_PTR agreed = 0;
+      if (!SendMessageTimeoutW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000, &agreed))
+        throw Failure{"WM_QUERYENDSESSION got no answer"};
+      if (agreed) SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000, nullptr);
+      if ((agreed ? "yes" : "no") != expected)
+        throw Failure{std::string("the window answered ") + (agreed ? "yes" : "no") + " to the session's end"};
     } else if (command == "gone") {
       if (!waitFor([&] { return !IsWindow(hwnd) || !IsWindowVisible(hwnd); })) throw Failure{"the window stays"};
     } else {

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """The packed Windows program under Wine, on an X server of its own.
 
-window     the portable zip unpacked into a folder with a Cyrillic name
-           beside an older version's folder, which keeps its bd.txt; the
-           program started from its own folder offers the starter base's
-           words; then started from another one holding bd.txt: Russian
-           typed with Windows key events, Ctrl+1, the learn button, the copy
-           button (the clipboard read back through X), Alt+F4; bd.txt's
-           bytes checked.
+window     the portable zip unpacked into a folder with a Cyrillic name; the
+           program started from its own folder copies the starter base
+           into it as bd.txt and offers its words; words learned there
+           survive the same zip unpacked again over the folder; then
+           started from another one holding bd.txt: Russian typed with
+           Windows key events, Ctrl+1, the learn button, the copy button
+           (the clipboard read back through X), Alt+F4; bd.txt's bytes
+           checked.
 installer  the installer run silently in a fresh Wine prefix, its files,
-           uninstall entry and Start-menu shortcut checked, the starter base
-           put into the user's Documents, the program started through the
-           shortcut (it must work there and offer the starter's words),
-           closed; a user's bd.txt kept byte for byte by installing again
-           and by the silent uninstall.
+           uninstall entry and Start-menu shortcut checked, nothing put into
+           the user's Documents, the program started through the shortcut
+           (it must work there, copy the starter base in and offer its
+           words), closed; a user's bd.txt kept byte for byte by installing
+           again and by the silent uninstall.
 
 Run by ctest in a Windows build made on Linux; every failure says what a
 person would have seen go wrong.
@@ -36,6 +37,7 @@ TEXT_BOX = (297, 277)
 LEARN_BUTTON = (225, 447)  # "Запомнить новые слова из текста"
 COPY_BUTTON = (420, 447)  # "скопировать весь текст в память"
 VK_CONTROL, VK_MENU, VK_F4, VK_1, VK_3 = 0x11, 0x12, 0x73, 0x31, 0x33
+VK_RETURN, VK_ESCAPE = 0x0D, 0x1B
 
 
 class Failure(Exception):
@@ -147,6 +149,10 @@ class Session:
         """A person's keys and clicks, sent to the program's window."""
         self.wine(self.args.input, "window", TITLE, *commands)
 
+    def input_to(self, title, *commands):
+        """Keys and clicks for another window of the program (a question)."""
+        self.wine(self.args.input, "window", title, *commands)
+
     def screenshot(self, name):
         shot = self.args.build / name
         subprocess.run(["import", "-display", self.display, "-window", "root", str(shot)], check=True, env=self.env)
@@ -175,12 +181,13 @@ class Session:
 
 # The files of the program that both packages must hold.
 PROGRAM_FILES = ("mirtal.exe", "qt.conf", "Qt6Widgets.dll", "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
-                 "imageformats/qjpeg.dll", "translations/qtbase_ru.qm", "starter-base-notices.txt")
+                 "imageformats/qjpeg.dll", "translations/qtbase_ru.qm", "starter-base.txt",
+                 "starter-base-notices.txt")
 
 
 def starter_base(args):
     """The starter base the build made, which the packages must bring."""
-    starter = read_bytes(args.build / "starter" / "bd.txt")
+    starter = read_bytes(args.build / "starter" / "starter-base.txt")
     check(starter and starter.count(b"\r\n") > 100000, "the build's starter base is missing or small")
     return starter
 
@@ -204,16 +211,13 @@ def package(args, suffix):
 
 
 def window_test(args, work):
-    # Unpacked where a person might: a folder with a Cyrillic name, where an
-    # older version was unpacked before and learned the user's words.
+    # Unpacked where a person might: a folder with a Cyrillic name.
     program_dir = work / "Программа Миртал"
-    older = program_dir / "Mirtal-1.1.0.0"
-    older.mkdir(parents=True)
-    learned_before = cp1251("здравствуйте\r\nмойслово\r\n")
-    (older / "bd.txt").write_bytes(learned_before)
-    with zipfile.ZipFile(package(args, "win64.zip")) as z:
+    zip_path = package(args, "win64.zip")
+    with zipfile.ZipFile(zip_path) as z:
+        names = z.namelist()
+        check(not any(Path(n).name.lower() == "bd.txt" for n in names), "the zip holds a bd.txt")
         z.extractall(program_dir)
-    check(read_bytes(older / "bd.txt") == learned_before, "unpacking the zip replaced an older folder's bd.txt")
     folder = program_dir / f"Mirtal-{args.version}"
     exe = folder / "mirtal.exe"
     check(exe.exists(), f"mirtal.exe is not in the zip's folder Mirtal-{args.version}")
@@ -222,7 +226,7 @@ def window_test(args, work):
     for name in PROGRAM_FILES:
         check((folder / name).exists(), f"the zip lacks {name}")
     starter = starter_base(args)
-    check(read_bytes(folder / "bd.txt") == starter, "the zip's bd.txt is not the build's starter base")
+    check(read_bytes(folder / "starter-base.txt") == starter, "the zip's starter-base.txt is not the build's")
     texts = work / "Мои тексты"
     texts.mkdir()
     base = texts / "bd.txt"
@@ -232,12 +236,21 @@ def window_test(args, work):
     session = Session(args, work, work / "prefix")
     try:
         session.boot()
-        # Started from its own folder, as a double-click starts it.
+        # Started from its own folder, as a double-click starts it: the
+        # program copies the starter base in as the folder's bd.txt.
         program = session.start(exe, cwd=folder)
         offers_starter_words(session)
         session.input("chord", f"{VK_MENU:x},{VK_F4:x}", "gone")
         check(wait_until(lambda: program.poll() is not None), "the program still runs after its window closed")
-        check(read_bytes(folder / "bd.txt") == starter, "closing changed the starter base")
+        check(read_bytes(folder / "bd.txt") == starter, "the program did not copy the starter base, or the close changed it")
+
+        # Words learned there, then the same zip unpacked over the folder
+        # again (Explorer's «Заменить» answered yes): the words stay.
+        learned_there = starter + cp1251("мойслово\r\n")
+        (folder / "bd.txt").write_bytes(learned_there)
+        with zipfile.ZipFile(zip_path) as z:
+            z.extractall(program_dir)
+        check(read_bytes(folder / "bd.txt") == learned_there, "unpacking the zip again replaced the learned words")
 
         program = session.start(exe, cwd=texts)
         session.input("pause", "500")
@@ -262,8 +275,40 @@ def window_test(args, work):
         check(wait_until(lambda: program.poll() is not None), "the program still runs after its window closed")
         check(program.returncode == 0, f"the program ended with {program.returncode}")
         check(read_bytes(base) == learned, f"bd.txt after the close: {read_bytes(base)!r}")
+
+        session_end(session, exe, texts)
     finally:
         session.close()
+
+
+def session_end(session, exe, texts):
+    """The session ends with a text unsaved. Windows asks the program first
+    (WM_QUERYENDSESSION): it asks what a close asks, and Отмена keeps the
+    session and the text. A kill waits for nothing: the draft written within
+    seconds of the typing stays, and the next start offers it back."""
+    program = session.start(exe, cwd=texts)
+    session.input("click", *TEXT_BOX, "type", code_points("полчаса текста"), "pause", "300")
+    ending = session.start(session.args.input, "window", TITLE, "endsession", "no", cwd=texts)
+    session.input_to("Mirtal", "pause", "500", "chord", f"{VK_ESCAPE:x}")
+    check(wait_until(lambda: ending.poll() is not None, 60), "WM_QUERYENDSESSION got no answer")
+    check(ending.returncode == 0, "the program did not refuse the session's end after Отмена in its question")
+    check(program.poll() is None, "the program ended though it refused the session's end")
+
+    draft = texts / ".mirtal-draft.txt"
+    check(wait_until(lambda: read_bytes(draft) == cp1251("полчаса текста"), 15), f"the draft: {read_bytes(draft)!r}")
+    program.kill()
+    program.wait()
+    check(read_bytes(draft) == cp1251("полчаса текста"), f"the draft after the kill: {read_bytes(draft)!r}")
+
+    program = session.start(exe, cwd=texts)
+    # «Восстановить текст, который не был сохранён?»: Enter is its Да.
+    session.input_to("Mirtal", "pause", "300", "chord", f"{VK_RETURN:x}")
+    session.input("click", *COPY_BUTTON)
+    check(wait_until(lambda: session.clipboard() == "полчаса текста", 10),
+          f"the text offered back: the clipboard holds {session.clipboard()!r}")
+    session.input("chord", f"{VK_MENU:x},{VK_F4:x}", "gone")
+    check(wait_until(lambda: program.poll() is not None), "the program still runs after its window closed")
+    check(not draft.exists(), "the draft stays after the text was copied and the window closed")
 
 
 def installer_test(args, work):
@@ -289,8 +334,9 @@ def installer_test(args, work):
         check(len(documents) == 1, f"the user's Documents: {documents}")
         documents = documents[0]
         starter = starter_base(args)
-        check(read_bytes(documents / "bd.txt") == starter, "the installer did not put the starter base into Documents")
+        check(not (documents / "bd.txt").exists(), "the installer put a bd.txt into the user's Documents")
         check(not (installed / "bd.txt").exists(), "the installer put a bd.txt into Program Files")
+        check(read_bytes(installed / "starter-base.txt") == starter, "the installed starter-base.txt is not the build's")
 
         # Started as from the Start menu: the shortcut says where it works.
         session.wine("start", "/unix", shortcuts[0])
@@ -303,6 +349,7 @@ def installer_test(args, work):
         # Windows keeps a running program's files: the uninstaller comes after it ended.
         check(wait_until(lambda: not running(r"Program Files\Mirtal\mirtal.exe")),
               "the program still runs after its window closed")
+        check(read_bytes(documents / "bd.txt") == starter, "the program did not copy the starter base into Documents")
 
         # The user's own words, then an upgrade (the installer run again): they stay.
         users_base = cp1251("здравствуйте\r\nмойслово\r\n")

@@ -243,6 +243,11 @@ int copyOfTheProgram(LineChannel& channel) {
       }
     } else if (command == "save") {
       base.save("bd.txt");
+    } else if (command == "empty the file") {
+      // Another program's doing, between the copies' saves.
+      writeFile("bd.txt", "");
+    } else if (command == "delete the file") {
+      std::filesystem::remove("bd.txt");
     } else if (command == "close") {
       base.save("bd.txt");
       channel.send("done");
@@ -319,6 +324,30 @@ TEST(TwoCopies, InEveryOrderOneLearnsAWordTheOtherRemovesOneAndBothStay) {
     }
   }
   EXPECT_EQ(orders, 35 + 20);
+}
+
+// B learns and saves; the file is emptied or deleted (a sync client, a disk
+// tool); A learns and saves; B closes: B's word stays in the file.
+TEST(TwoCopies, AFileEmptiedOrDeletedBetweenTheirSavesLosesNoWord) {
+  for (const char* outside : {"empty the file", "delete the file"}) {
+    SCOPED_TRACE(outside);
+    TempCwd dir;
+    writeFile("bd.txt", w("а\r\n"));
+    ChildProcess a(copyOfTheProgram), b(copyOfTheProgram);
+    const std::pair<ChildProcess*, std::string> steps[] = {
+        {&a, "open"}, {&b, "open"},  {&b, "learn " + w("б")}, {&b, outside},
+        {&a, "learn " + w("в")},     {&b, "close"},           {&a, "close"},
+    };
+    for (const auto& [copy, command] : steps) {
+      ASSERT_TRUE(copy->channel().send(command));
+      std::string reply;
+      ASSERT_TRUE(copy->channel().receive(reply, 20s));
+      ASSERT_EQ(reply, "done");
+    }
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_EQ(b.exitCode(), 0);
+    EXPECT_EQ(u8(fileBytes("bd.txt")), "а\r\nб\r\nв\r\n");
+  }
 }
 
 TEST(TwoCopies, LearningAndRemovingAtTheSameTimeBothStay) {

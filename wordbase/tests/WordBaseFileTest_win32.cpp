@@ -42,11 +42,14 @@ class Folder {
     fs::create_directories(m_path);
   }
   const fs::path& path() const { return m_path; }
-  // Names in the folder other than `keep`.
+  // Names in the folder other than `keep` and the record of removals that
+  // every save of it writes beside it.
   std::vector<std::wstring> othersThan(const std::wstring& keep) const {
     std::vector<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(m_path))
-      if (entry.path().filename() != keep) names.push_back(entry.path().filename().wstring());
+    for (const auto& entry : fs::directory_iterator(m_path)) {
+      const std::wstring name = entry.path().filename().wstring();
+      if (name != keep && name != L"." + keep + L".removed") names.push_back(name);
+    }
     return names;
   }
 
@@ -145,6 +148,22 @@ int childMain(const std::string& role, const fs::path& folder) {
       base.add(cp(u"кот"));
     else if (!base.remove(cp(u"превет")))
       return 4;
+    base.save(file);
+    return 0;
+  }
+  if (role.rfind("two-saves-", 0) == 0) {
+    // A copy that learns a word and saves when told, then saves again (its
+    // close) when told once more.
+    const std::string word = role.substr(10);
+    const std::wstring name(role.begin(), role.end());
+    WordBase base("ru-RU");
+    base.load(file);
+    ::SetEvent(event(folder, (L"loaded-" + name).c_str()));
+    if (!waitFor(event(folder, (L"learn-" + name).c_str()), std::chrono::seconds(60))) return 5;
+    base.add(word);
+    base.save(file);
+    ::SetEvent(event(folder, (L"learned-" + name).c_str()));
+    if (!waitFor(event(folder, (L"close-" + name).c_str()), std::chrono::seconds(60))) return 5;
     base.save(file);
     return 0;
   }
@@ -535,6 +554,38 @@ TEST(WindowsFile, ACopysRemovalAndAnothersLearningBothStayInEitherOrder) {
     for (HANDLE h : {loadedAdd, loadedRemove, goAdd, goRemove}) ::CloseHandle(h);
     EXPECT_EQ(test::fileBytes(file), cp(u"кот\r\nпривет\r\n"));
     EXPECT_EQ(dir.othersThan(L"bd.txt"), std::vector<std::wstring>{});
+  }
+}
+
+// B learns and saves; the file is emptied or deleted (a sync client, a disk
+// tool); A learns and saves; B closes: B's word stays in the file.
+TEST(WindowsFile, AFileEmptiedOrDeletedBetweenTwoCopiesSavesLosesNoWord) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "emptied");
+    const Folder dir(L"Две копии");
+    const fs::path file = dir.path() / "bd.txt";
+    test::writeFile(file, "a\r\n");
+    const auto ev = [&](const wchar_t* what, const char* who) {
+      return event(dir.path(), (std::wstring(what) + L"two-saves-" + std::wstring(who, who + 1)).c_str());
+    };
+    {
+      Child a("two-saves-c", dir.path()), b("two-saves-b", dir.path());
+      ASSERT_TRUE(waitFor(ev(L"loaded-", "c"), std::chrono::seconds(60)));
+      ASSERT_TRUE(waitFor(ev(L"loaded-", "b"), std::chrono::seconds(60)));
+      ::SetEvent(ev(L"learn-", "b"));
+      ASSERT_TRUE(waitFor(ev(L"learned-", "b"), std::chrono::seconds(60)));
+      if (deleted)
+        fs::remove(file);
+      else
+        test::writeFile(file, "");
+      ::SetEvent(ev(L"learn-", "c"));
+      ASSERT_TRUE(waitFor(ev(L"learned-", "c"), std::chrono::seconds(60)));
+      ::SetEvent(ev(L"close-", "b"));
+      EXPECT_EQ(b.wait(std::chrono::seconds(60)), 0);
+      ::SetEvent(ev(L"close-", "c"));
+      EXPECT_EQ(a.wait(std::chrono::seconds(60)), 0);
+    }
+    EXPECT_EQ(test::fileBytes(file), "a\r\nb\r\nc\r\n");
   }
 }
 
