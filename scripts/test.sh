@@ -27,9 +27,10 @@ summary() {
   if [ -n "$stage_name" ]; then
     stages+=("$(printf '%-44s %6d s (failed)' "$stage_name" $((SECONDS - stage_start)))")
   fi
-  # A failed run leaves no build of Qt running behind it.
+  # A failed run leaves no build of Qt running behind it: the build runs in
+  # a process group of its own, ended whole.
   if [ -n "$windows_libraries_pid" ] && kill -0 "$windows_libraries_pid" 2>/dev/null; then
-    kill "$windows_libraries_pid" 2>/dev/null || true
+    kill -- "-$windows_libraries_pid" 2>/dev/null || true
     stages+=("Windows libraries: stopped, the run ended first")
   fi
   echo "Time by stage:"
@@ -52,12 +53,10 @@ windows_libraries_log=$PWD/build-windows-libraries.log
 windows_libraries_status=$PWD/build-windows-libraries.status
 if [ "${MIRTAL_SKIP_WINDOWS:-0}" != 1 ]; then
   rm -f "$windows_libraries_status"
-  (
-    start=$SECONDS
+  setsid bash -c 'start=$SECONDS
     status=0
-    nice -n 19 bash scripts/windows/deps.sh >"$windows_libraries_log" 2>&1 || status=$?
-    echo "$status $((SECONDS - start))" >"$windows_libraries_status"
-  ) &
+    nice -n 19 bash scripts/windows/deps.sh >"$1" 2>&1 || status=$?
+    echo "$status $((SECONDS - start))" >"$2"' windows-libraries "$windows_libraries_log" "$windows_libraries_status" &
   windows_libraries_pid=$!
   echo "Building the Windows libraries in the background (log: $windows_libraries_log)"
 fi
