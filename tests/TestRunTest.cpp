@@ -3,7 +3,7 @@
 // cases of a kind and checks how it ends.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <csignal>
 #include <string>
 
 #include "tests/Platform.h"
@@ -15,8 +15,10 @@ namespace {
 TEST(Scenario, Passes) { SUCCEED(); }
 TEST(Scenario, Skips) { GTEST_SKIP() << "something this case needs is missing"; }
 TEST(Scenario, Fails) { ADD_FAILURE() << "broken on purpose"; }
-// Named to run after Skips: a crash once a case has skipped.
-TEST(Scenario, SkipsThenCrashes) { std::abort(); }
+// Named to run after Skips: a crash once a case has skipped. Raised as a
+// signal, which on Windows ends the program at once too, where abort()
+// would ask for an error report.
+TEST(Scenario, SkipsThenCrashes) { std::raise(SIGSEGV); }
 
 TEST(TestRunExitCode, TellsPassSkipFailureAndCrashApart) {
   struct Case {
