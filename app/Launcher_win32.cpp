@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Launcher.h"
-#include "wordbase/WindowsCommandLine.h"
+#include "app/WindowsCommandLine.h"
 
 namespace mirtal {
 

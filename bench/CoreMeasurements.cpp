@@ -130,25 +130,44 @@ void currentWord(benchmark::State& state, std::size_t textBytes, bool plain) {
   }
 }
 
-void learn(benchmark::State& state, std::size_t size, bool plain) {
+namespace {
+
+// The learning button's path: learning with the list of the words added
+// (the note under the count shows them), and with `save`, the save of
+// bd.txt that follows it; beside the plain procedure and a whole rewrite.
+void timeLearning(benchmark::State& state, std::size_t size, bool plain, bool save) {
   Dataset& d = dataset(size);
+  const std::filesystem::path saved = d.folder / "learned-bd.txt";
   std::size_t added = 0;
   for (auto _ : state) {
     if (plain) {
       PlainBase base = plainCopy(*d.base);
       const auto start = Clock::now();
       added = reference::Learn(base, d.text);
+      if (save) base.save(saved);
       state.SetIterationTime(secondsSince(start));
     } else {
+      // Saved over a copy of the file it was read from, as the window saves.
+      if (save) std::filesystem::copy_file(d.sortedFile, saved, std::filesystem::copy_options::overwrite_existing);
       WordBase base(kLocale);
-      base.load(d.sortedFile);
+      base.load(save ? saved : d.sortedFile);
+      std::vector<std::string> words;
       const auto start = Clock::now();
-      added = LearnWords(base, d.text);
+      added = LearnWords(base, d.text, &words);
+      if (save) base.save(saved);
       state.SetIterationTime(secondsSince(start));
+      if (words.size() != added) state.SkipWithError("the list of added words is not as long as the count");
     }
   }
-  state.SetLabel(std::to_string(added) + " words added");
+  std::filesystem::remove(saved);
+  state.SetLabel(std::to_string(added) + " words added" + (save ? ", bd.txt saved" : ""));
 }
+
+}  // namespace
+
+void learn(benchmark::State& state, std::size_t size, bool plain) { timeLearning(state, size, plain, false); }
+
+void learnAndSave(benchmark::State& state, std::size_t size, bool plain) { timeLearning(state, size, plain, true); }
 
 namespace {
 

@@ -19,6 +19,7 @@ void save(benchmark::State& state, std::size_t size, bool plain);
 void lookup(benchmark::State& state, std::size_t size, const std::string& kind, bool plain);
 void currentWord(benchmark::State& state, std::size_t textBytes, bool plain);
 void learn(benchmark::State& state, std::size_t size, bool plain);
+void learnAndSave(benchmark::State& state, std::size_t size, bool plain);
 void t9First(benchmark::State& state, std::size_t size, bool plain);
 void t9Next(benchmark::State& state, std::size_t size, bool plain);
 /// A new process that loads bd.txt (see the child's "memory" mode).

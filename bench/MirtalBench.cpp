@@ -102,7 +102,8 @@ benchmark::internal::Benchmark* add(const std::string& op, const std::string& si
 // that take seconds at a hundred thousand words and more run once a time,
 // three times; so does every start of a new process.
 void pair(const std::string& op, std::size_t size, Body body) {
-  const bool slowPlain = (size == kHunspell || size >= 100000) && (op.rfind("load", 0) == 0 || op == "learn_1MB");
+  const bool slowPlain =
+      (size == kHunspell || size >= 100000) && (op.rfind("load", 0) == 0 || op.rfind("learn_1MB", 0) == 0);
   for (bool plain : {false, true}) {
     auto* b = add(op, sizeName(size), plain, true, [=](benchmark::State& s) { body(s, size, plain); });
     if (op == "memory")
@@ -111,7 +112,7 @@ void pair(const std::string& op, std::size_t size, Body body) {
       b->Iterations(1)->Repetitions(3);
     else if (op == "window_startup" || op.rfind("window_close", 0) == 0)
       b->Iterations(1)->Repetitions(5);
-    else if (big(size) && (op.rfind("load", 0) == 0 || op == "learn_1MB"))
+    else if (big(size) && (op.rfind("load", 0) == 0 || op.rfind("learn_1MB", 0) == 0))
       b->Iterations(2)->Repetitions(5);
     else
       b->MinTime(0.1)->Repetitions(5);
@@ -192,6 +193,7 @@ void registerAll() {
       }
     }
     pair("learn_1MB", size, learn);
+    if (big(size)) pair("learn_1MB_and_save", size, learnAndSave);
     pair("t9_first_key", size, t9First);
     pair("t9_next_key", size, t9Next);
     pair("window_startup", size, windowStartup);

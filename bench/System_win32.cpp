@@ -6,10 +6,10 @@
 #include <string>
 #include <thread>
 
+#include "app/WindowsCommandLine.h"
 #include "bench/Datasets.h"
 #include "bench/System.h"
 #include "tests/TempDir.h"
-#include "wordbase/WindowsCommandLine.h"
 
 namespace mirtal::bench {
 namespace {

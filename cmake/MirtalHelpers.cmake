@@ -76,19 +76,12 @@ function(mirtal_apply_left_out name)
   endif()
 endfunction()
 
-# GoogleTest exits with 0 when cases skip, so ctest would show the program as
-# passed. It shows as skipped instead when any case skipped and none failed:
-# the summary lists the skipped cases last unless failed ones follow. The
-# match must reach the end of the output, since ctest lets it win even over a
-# failing exit code. Under Wine the programs write CR LF.
-set(MIRTAL_GTEST_SKIPPED
-    "\\[  PASSED  \\] [0-9]+ tests?\\.\r?\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\r?\n(\\[  SKIPPED \\] [^\r\n]*\r?\n)*(\r?\n  YOU HAVE [0-9]+ DISABLED TESTS?\r?\n\r?\n)?$")
-
 # mirtal_register_test(name [TIMEOUT s] [LABELS ...] [COMMAND ...]): registers
 # test `name` with ctest, with a time-out (300 s unless given) and its labels
 # ("timing": a second try on a loaded machine). Without COMMAND it runs the
-# GoogleTest program `name`. Where the platform leaves the test out it is
-# registered as not run, with a command that only says why.
+# GoogleTest program `name`, whose exit code 77 (tests/TestRun.h) says that
+# cases were skipped and none failed. Where the platform leaves the test out
+# it is registered as not run, with a command that only says why.
 function(mirtal_register_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;COMMAND" ${ARGN})
   mirtal_left_out(${name} reason)
@@ -101,7 +94,7 @@ function(mirtal_register_test name)
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${MIRTAL_GTEST_SKIPPED}")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -109,21 +102,41 @@ function(mirtal_register_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
 
-# mirtal_add_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]
-# [OWN_MAIN]) : a GoogleTest program over the core; OWN_MAIN when its sources
-# bring their own main(). Built only where it runs.
-function(mirtal_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+# mirtal_add_gtest_program(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]
+# [ENVIRONMENT ...]): what the three kinds of test program below share: the
+# test registered everywhere, the program built only where it runs, linked
+# with LIBS, run with ENVIRONMENT.
+function(mirtal_add_gtest_program name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   mirtal_register_test(${name} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS})
   mirtal_left_out(${name} reason)
   if(reason)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE mirtal_core mirtal_test_support GTest::gtest ${ARG_LIBS})
-  if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+endfunction()
+
+# The main() a test program gets unless its sources bring their own
+# (OWN_MAIN): it ends with the exit code that tells a skip from a pass.
+macro(mirtal_test_main_of libs)
+  if(NOT ARG_OWN_MAIN)
+    list(APPEND ${libs} mirtal_test_main)
+  endif()
+endmacro()
+
+# mirtal_add_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]
+# [OWN_MAIN]) : a GoogleTest program over the core; OWN_MAIN when its sources
+# bring their own main(). Built only where it runs.
+function(mirtal_add_test name)
+  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(libs mirtal_core mirtal_test_support GTest::gtest ${ARG_LIBS})
+  mirtal_test_main_of(libs)
+  mirtal_add_gtest_program(${name} SOURCES ${ARG_SOURCES} LIBS ${libs} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS})
 endfunction()
 
 # mirtal_add_ui_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) : a
@@ -131,36 +144,26 @@ endfunction()
 # with the window tests' fixture (app/tests/WindowTest.h). Built only where it runs.
 function(mirtal_add_ui_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  mirtal_register_test(${name} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS})
-  mirtal_left_out(${name} reason)
-  if(reason)
-    return()
-  endif()
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/app/tests/ui_test_main.cpp)
-  target_link_libraries(${name} PRIVATE mirtal_window_test_support ${ARG_LIBS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
   set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
   if(MIRTAL_WINE_FONT_FOLDER)
     list(APPEND environment "MIRTAL_TEST_FONTDIR=${MIRTAL_WINE_FONT_FOLDER}")
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  mirtal_add_gtest_program(${name} SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/app/tests/ui_test_main.cpp
+                           LIBS mirtal_window_test_support ${ARG_LIBS} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS}
+                           ENVIRONMENT ${environment})
 endfunction()
 
-# mirtal_add_x11_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]) :
-# a GoogleTest program that starts an X server of its own and drives the
-# window, or the real program, through it with a person's keys and clicks.
-# Built only where it runs.
+# mirtal_add_x11_test(name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...]
+# [OWN_MAIN]) : a GoogleTest program that starts an X server of its own and
+# drives the window, or the real program, through it with a person's keys and
+# clicks; OWN_MAIN when its sources bring their own main(). Built only where
+# it runs.
 function(mirtal_add_x11_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  mirtal_register_test(${name} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS})
-  mirtal_left_out(${name} reason)
-  if(reason)
-    return()
-  endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE mirtal_x11_test_support GTest::gtest ${ARG_LIBS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app/tests)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(libs mirtal_x11_test_support GTest::gtest ${ARG_LIBS})
+  mirtal_test_main_of(libs)
+  mirtal_add_gtest_program(${name} SOURCES ${ARG_SOURCES} LIBS ${libs} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS}
+                           ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()
 
 # mirtal_program_path(result path): a path of the build machine as the test

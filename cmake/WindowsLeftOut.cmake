@@ -15,4 +15,5 @@ set(MIRTAL_WINDOWS_LEFT_OUT
   code_format "the sources are the same on every platform (checked in the Linux build)"
   desktop_file_valid "the desktop entry is for Linux desktops"
   start_in_documents_test "the menu's shell launcher and the XDG Documents folder are Linux's, and it runs the program on an X server (the Wine test checks the installer's Documents shortcut and starter base)"
+  keystroke_count_test "the counter's file includes Google Benchmark, which the Windows build has only with MIRTAL_WINDOWS_BENCH=1 (the counter is the same source on every platform)"
   debian_package_test "builds and unpacks the Debian package with dpkg-deb and reads the window over AT-SPI (the Wine test checks the Windows installer and zip)")

@@ -7,6 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/install-missing.sh"
 install_missing -- cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev libcurl4-openssl-dev \
   libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core fonts-liberation \
   desktop-file-utils dpkg-dev qt6-translations-l10n libxtst-dev clang-format
+# The Debian package's copyright file is checked with lintian's own checks.
+install_missing --no-install-recommends -- lintian
 # The screen reader and the accessibility bus for the test that listens to
 # what a screen-reader user hears; without recommends, so no speech
 # synthesiser or desktop comes along.

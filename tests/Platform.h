@@ -26,4 +26,9 @@ std::optional<std::string> environmentValue(const char* name);
 /// Sets an environment variable, or removes it for nullopt.
 void setEnvironmentValue(const char* name, const std::optional<std::string>& value);
 
+/// Runs this very program once more with one argument and waits for it:
+/// its exit code, or -1 when it was ended by a signal. Throws
+/// std::runtime_error when it cannot be started.
+int runThisProgram(const std::string& argument);
+
 }  // namespace mirtal::test::platform

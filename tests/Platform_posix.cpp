@@ -1,8 +1,11 @@
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <stdexcept>
+#include <vector>
 
 #include "tests/Platform.h"
 
@@ -33,6 +36,21 @@ void setEnvironmentValue(const char* name, const std::optional<std::string>& val
     ::setenv(name, value->c_str(), 1);
   else
     ::unsetenv(name);
+}
+
+int runThisProgram(const std::string& argument) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    ::execv(self.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace mirtal::test::platform

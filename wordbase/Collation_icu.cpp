@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "wordbase/LocaleName.h"
+#include "wordbase/SameLetters.h"
 #include "wordbase/Utf16Text.h"
 
 namespace mirtal {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "wordbase/Collation.h"
-#include "wordbase/LocaleName.h"
 #include "wordbase/PlainOrder.h"
+#include "wordbase/SameLetters.h"
 #include "wordbase/SystemError.h"
 #include "wordbase/Utf16Text.h"
 

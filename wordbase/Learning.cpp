@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 
-#include "wordbase/Collation.h"
 #include "wordbase/Lowercase.h"
 #include "wordbase/WordBase.h"
 
@@ -55,16 +53,9 @@ std::size_t LearnWords(WordBase& base, std::string_view text, std::vector<std::s
     std::string word = WordOfToken(token);
     if (!word.empty()) words.push_back(std::move(word));
   }
-  if (!added) return base.addMany(words);
-  // The words the base lacks, the first of equal ones: what adding them one
-  // by one would add.
-  const Collation& collation = base.collation();
-  const auto before = [&collation](const std::string& a, const std::string& b) { return collation.compare(a, b) < 0; };
-  std::set<std::string, decltype(before)> seen(before);
-  added->clear();
-  for (const std::string& word : words)
-    if (base.find(word) == WordBase::npos && seen.insert(word).second) added->push_back(word);
-  return base.addMany(*added);
+  // The merge itself says which words were new: no search of the base per
+  // word of the text.
+  return base.addMany(words, added);
 }
 
 }  // namespace mirtal

@@ -4,7 +4,7 @@
 
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileIo.h"
-#include "wordbase/LocaleName.h"
+#include "wordbase/SameLetters.h"
 #include "wordbase/SavePolicy.h"
 
 namespace mirtal {

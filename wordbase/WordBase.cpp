@@ -399,10 +399,32 @@ std::vector<std::string_view> WordBase::distinctSorted(std::span<const std::stri
   return sortedUnique(std::move(distinct));
 }
 
-std::size_t WordBase::addMany(std::span<const std::string_view> words) {
+std::size_t WordBase::addMany(std::span<const std::string_view> words, std::vector<std::string>* addedWords) {
+  if (addedWords) addedWords->clear();
   if (words.empty()) return 0;
   std::vector<std::string_view> fresh = distinctSorted(words);
   const auto places = dropPresent(fresh);
+  if (addedWords && !fresh.empty()) {
+    // Each new word is a view of the one of `words` it came from, the first
+    // of its equals: its address and length tell which, so text order costs
+    // no comparison of words.
+    using Place = std::pair<std::uintptr_t, std::size_t>;
+    std::vector<Place> chosen;
+    chosen.reserve(fresh.size());
+    for (std::string_view f : fresh) chosen.emplace_back(reinterpret_cast<std::uintptr_t>(f.data()), f.size());
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<bool> taken(chosen.size());
+    addedWords->reserve(fresh.size());
+    for (std::string_view w : words) {
+      const Place place(reinterpret_cast<std::uintptr_t>(w.data()), w.size());
+      const auto it = std::lower_bound(chosen.begin(), chosen.end(), place);
+      if (it == chosen.end() || *it != place) continue;
+      const auto k = static_cast<std::size_t>(it - chosen.begin());
+      if (taken[k]) continue;
+      taken[k] = true;
+      addedWords->emplace_back(w);
+    }
+  }
   const std::size_t added = mergeNew(fresh, places, true);
   forgetRemoved(fresh);
   return added;
@@ -437,9 +459,9 @@ void WordBase::forgetRemoved(std::span<const std::string_view> sorted) {
                 [&](const Entry& r) { return std::binary_search(sorted.begin(), sorted.end(), r.word(), before); });
 }
 
-std::size_t WordBase::addMany(std::span<const std::string> words) {
+std::size_t WordBase::addMany(std::span<const std::string> words, std::vector<std::string>* added) {
   std::vector<std::string_view> views(words.begin(), words.end());
-  return addMany(std::span<const std::string_view>(views));
+  return addMany(std::span<const std::string_view>(views), added);
 }
 
 // `fresh`: in collation order, no two equal, none equal to an entry;

@@ -66,10 +66,12 @@ class WordBase {
   std::size_t add(std::string_view text);
 
   /// Adds the words in their order in one merge, with exactly the result of
-  /// add() called for each in turn. Gives the number of entries added.
-  /// Throws std::length_error past 2^32 - 1 entries, the base unchanged.
-  std::size_t addMany(std::span<const std::string> words);
-  std::size_t addMany(std::span<const std::string_view> words);
+  /// add() called for each in turn. Gives the number of entries added;
+  /// `added`, when given, receives the words added in their order among
+  /// `words`, each once. Throws std::length_error past 2^32 - 1 entries, the
+  /// base unchanged.
+  std::size_t addMany(std::span<const std::string> words, std::vector<std::string>* added = nullptr);
+  std::size_t addMany(std::span<const std::string_view> words, std::vector<std::string>* added = nullptr);
 
   /// Removes the entry equal to `text` under the collation; gives whether there
   /// was one. Later saves keep it removed, even when the file still holds it.

@@ -12,26 +12,21 @@
 #include "app/CandidateList.h"
 #include "app/MemoBox.h"
 #include "app/SlotLabel.h"
+#include "completion/Completion.h"
 #include "tests/TestText.h"
+#include "wordbase/WordBase.h"
 
 using namespace mirtal::test;
 
-TEST_F(WindowTest, CurrentWordFollowsTheTypedText) {
+TEST_F(WindowTest, CurrentWordIsTheCoresWordOfTheWholeTypedText) {
+  // What the current word is, text by text, the core's own table pins
+  // (completion/tests). Here: that the window hands the core its whole text
+  // after every key, and that Enter ends a word as the core's CR LF does.
   struct Case {
     const char* typed;
     const char* word;
   } cases[] = {
-      {"", ""},
-      {"кот", "кот"},
-      {"Кот и пёс", "пёс"},
-      {"кот  ", ""},
-      {"кот\n", ""},
-      {"кот\nпёс", "пёс"},
-      {"кот пёс\nдом", "дом"},
-      {"кот\n\nдом", "дом"},
-      {"кот\nдом пёс", "пёс"},
-      {"кот,пёс", "кот,пёс"},
-      {"пёс.", "пёс."},
+      {"Кот и пёс", "пёс"}, {"кот  ", ""}, {"кот\n", ""}, {"кот\nпёс", "пёс"}, {"кот\n\nдом", "дом"},
   };
   open();
   for (const auto& c : cases) {
@@ -39,6 +34,7 @@ TEST_F(WindowTest, CurrentWordFollowsTheTypedText) {
     form->Memo1->clear();
     type(c.typed);
     EXPECT_EQ(currentWord(), c.word);
+    EXPECT_EQ(form->CurrentWord(), std::string(mirtal::CurrentWordOf(form->Memo1->wholeText())));
   }
 }
 
@@ -60,21 +56,27 @@ TEST_F(WindowTest, ATabPastedIntoAWordStaysPartOfIt) {
 }
 
 TEST_F(WindowTest, EveryKeyReleaseFillsTheSlots) {
+  // Which words a lookup gives is the core's table (completion/tests); the
+  // window shows them after every key, here a word typed letter by letter
+  // past the last match, and with a capital.
   open("дом\r\nдорога\r\nдруг\r\n");
-  struct Case {
-    const char* typed;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"д", {"дом", "дорога", "друг", "", "", ""}}, {"до", {"дом", "дорога", "", "", "", ""}},
-      {"До", {"дом", "дорога", "", "", "", ""}},    {"дор", {"дорога", "", "", "", "", ""}},
-      {"дру", {"друг", "", "", "", "", ""}},        {"дорогой", {"", "", "", "", "", ""}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
+  for (const char* word : {"дорогой", "Дру"}) {
+    SCOPED_TRACE(word);
     form->Memo1->clear();
-    type(c.typed);
-    EXPECT_EQ(slotTexts(), c.expected);
+    const QString letters = QString::fromUtf8(word);
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+      type(letters.mid(i, 1));
+      SCOPED_TRACE(utf8(form->Memo1->toPlainText()));
+      std::vector<std::string> expected;
+      for (const auto& slot : mirtal::LookupSuggestions(*form->WordBase, form->CurrentWord()))
+        expected.push_back(u8(slot));
+      EXPECT_EQ(slotTexts(), expected);
+    }
   }
+  // What a person sees after «до»: the two words it begins.
+  form->Memo1->clear();
+  type("до");
+  EXPECT_EQ(slotTexts(), (std::vector<std::string>{"дом", "дорога", "", "", "", ""}));
 }
 
 TEST_F(WindowTest, ASlotShowsOnlyAWordThatBeginsWithTheTypedLetters) {

@@ -18,6 +18,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start)
 import glob
 import os
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -25,6 +26,7 @@ import tempfile
 import time
 
 import atspi_session
+import desktop_entry
 
 COUNT_LABEL = "колличество слов в базе"
 DOCUMENTS = "Мои документы"
@@ -45,43 +47,6 @@ def run(args, **kw):
     check(r.returncode == 0, "%s failed (%d):\n%s%s" % (" ".join(args), r.returncode, r.stdout.decode(errors="replace"),
                                                       r.stderr.decode(errors="replace")))
     return r.stdout.decode()
-
-
-def exec_command(entry):
-    """The command of an entry's Exec key as a desktop splits it: the string
-    escapes first, then the field codes (only %% is expected), then the
-    quoting."""
-    values = [line[5:] for line in entry.splitlines() if line.startswith("Exec=")]
-    check(len(values) == 1, "one Exec key expected: %r" % values)
-    value = values[0]
-    escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r"}
-    unescaped = re.sub(r"\\(.)", lambda m: escapes.get(m.group(1), m.group(1)), value)
-    check("%" not in unescaped.replace("%%", ""), "a field code in Exec: %r" % value)
-    expanded = unescaped.replace("%%", "%")
-    args, arg, in_arg, quoted, i = [], "", False, False, 0
-    while i < len(expanded):
-        c = expanded[i]
-        if quoted:
-            if c == '"':
-                quoted = False
-            elif c == "\\" and i + 1 < len(expanded):
-                i += 1
-                arg += expanded[i]
-            else:
-                arg += c
-        elif c == " ":
-            if in_arg:
-                args.append(arg)
-            arg, in_arg = "", False
-        elif c == '"':
-            quoted = in_arg = True
-        else:
-            arg += c
-            in_arg = True
-        i += 1
-    if in_arg:
-        args.append(arg)
-    return args
 
 
 class Package:
@@ -131,16 +96,63 @@ def check_files(package, starter, notices):
     scripts = sorted(set(os.listdir(package.control)) & {"preinst", "postinst", "prerm", "postrm"})
     check(not scripts, "the package runs scripts: %r" % scripts)
 
+    check_copyright(package)
+
     entry_path = package.path("/usr/share/applications/mirtal.desktop")
     r = subprocess.run(["desktop-file-validate", entry_path], capture_output=True, timeout=60)
     check(r.returncode == 0 and not r.stdout and not r.stderr,
           "desktop-file-validate: %s%s" % (r.stdout.decode(errors="replace"), r.stderr.decode(errors="replace")))
     with open(entry_path, encoding="utf-8") as f:
-        command = exec_command(f.read())
+        command = desktop_entry.exec_command(f.read())
     check(len(command) == 1 and command[0].startswith("/"), "Exec is not one absolute path: %r" % command)
     check(package.listing.get(command[0]) == ("-rwxr-xr-x", "root/root"),
           "%s, which Exec runs, in the package: %r" % (command[0], package.listing.get(command[0])))
     return package.path(command[0])
+
+
+# lintian's check of a binary package's copyright file: there, a plain
+# file, not compressed, its licences named as Debian names them. (Its checks
+# of the machine-readable format read source packages only; the test reads
+# that format itself.)
+LINTIAN_COPYRIGHT_CHECKS = "debian/copyright"
+
+
+def check_copyright(package):
+    """The machine-readable copyright Debian's policy asks of a package: it
+    names the program's licence and the starter base's, and lintian's
+    copyright checks find nothing to say, at any level."""
+    path = "/usr/share/doc/mirtal/copyright"
+    check(package.listing.get(path) == ("-rw-r--r--", "root/root"),
+          "%s in the package: %r, not -rw-r--r-- root/root" % (path, package.listing.get(path)))
+    text = read_bytes(package.path(path)).decode("utf-8")
+    paragraphs = [p for p in text.split("\n\n") if p.strip()]
+    check(paragraphs[0].startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
+          "the copyright file is not in the machine-readable format:\n" + paragraphs[0])
+    files, texts = {}, set()
+    for p in paragraphs:
+        fields = dict(re.findall(r"^(Files|License|Copyright): *(.*)$", p, re.M))
+        if "Files" in fields:
+            check(fields.get("Copyright") and fields.get("License"),
+                  "a Files paragraph without its copyright or licence:\n" + p)
+            files[fields["Files"]] = fields["License"]
+        elif "License" in fields:
+            # A licence paragraph of its own: a short name and its text below.
+            check(len(p.splitlines()) > 1, "the licence %r has no text" % fields["License"])
+            texts.add(fields["License"])
+    check(files.get("*") == "GPL-3+", "the program's licence in the copyright file: %r" % files.get("*"))
+    check(any("Apache-2.0" in lic and "custom-bsd-4-clauses" in lic for lic in files.values()),
+          "the copyright file does not name the starter base's licences: %r" % files)
+    for names in files.values():
+        for name in re.split(r" (?:and|or) ", names):
+            check(name in texts, "the licence %s is named but its text is not in the copyright file" % name)
+    lintian = shutil.which("lintian")
+    check(lintian, "lintian is not installed (scripts/deps.sh installs it)")
+    r = subprocess.run([lintian, "--no-cfg", "--check-part", LINTIAN_COPYRIGHT_CHECKS, "--display-info", "--pedantic",
+                        "--display-experimental", "--fail-on", "error,warning,info,pedantic,experimental",
+                        package.deb], capture_output=True, timeout=300)
+    said = r.stdout.decode(errors="replace") + r.stderr.decode(errors="replace")
+    tags = [line for line in said.splitlines() if re.match(r"^[EWIPX]: ", line)]
+    check(r.returncode == 0 and not tags, "lintian's copyright checks (%d):\n%s" % (r.returncode, said))
 
 
 class Desktop(atspi_session.Desktop):

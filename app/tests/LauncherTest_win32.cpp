@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "app/Launcher.h"
+#include "tests/TestRun.h"
 
 namespace fs = std::filesystem;
 
@@ -123,5 +124,5 @@ TEST(WindowsLauncher, OpensAnAddressWithTheHandlerOfItsKind) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--echo") return echoArguments();
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return mirtal::test::runAllTests();
 }

@@ -286,15 +286,23 @@ class RandomInput : public WindowTest {
     SCOPED_TRACE("after step " + std::to_string(stepNumber));
     const auto shown = slotTexts();
     // All empty when slot 1 is; otherwise each filled slot a word of the
-    // base that begins as slot 1 does, case ignored. Empty slots may lie
-    // between filled ones.
+    // base that begins with the whole word of the last lookup, case ignored:
+    // the slots stay as that lookup left them (or emptied) until the next,
+    // whatever the text does meanwhile. Empty slots may lie between filled
+    // ones.
     if (shown[0].empty()) {
       EXPECT_EQ(shown, std::vector<std::string>(6, "")) << "slots after an empty slot 1";
     }
+    // New words in the slots: a lookup ran in this step, for the word the
+    // text ends in now (taking a word empties them instead).
+    if (shown != m_shownBefore && !shown[0].empty()) m_lookedUp = lowercase(form->CurrentWord());
+    m_shownBefore = shown;
     for (const std::string& word : shown) {
       if (word.empty() || shown[0].empty()) continue;
       EXPECT_NE(form->WordBase->find(w(word)), WordBase::npos) << "slot word not in the base: " << word;
-      EXPECT_EQ(lowerChar(w(word)[0]), w(shown[0])[0]) << "slots " << ::testing::PrintToString(shown);
+      EXPECT_EQ(lowercase(w(word)).substr(0, m_lookedUp.size()), m_lookedUp)
+          << "slots " << ::testing::PrintToString(shown) << " for the word of the last lookup "
+          << ::testing::PrintToString(u8(m_lookedUp));
     }
     // The keypad: no candidates without digits, and only the digits 2 to 9.
     const QString digits = form->Label7->text();
@@ -347,6 +355,8 @@ class RandomInput : public WindowTest {
   Before m_before;
   std::vector<QString> m_allowed;  // the texts the step may leave; none: not checked
   bool m_lookupDue = false;        // the step ended with a key released in the text box
+  std::string m_lookedUp;          // the word of the last lookup, lowercased
+  std::vector<std::string> m_shownBefore = std::vector<std::string>(6);  // the slots after the step before
   std::optional<T9State> m_t9Expected;
   bool m_clearedSilently = false;
   int m_ticks = 0;  // of Timer4

@@ -75,69 +75,18 @@ std::string u8s(const fs::path& p) {
   return {s.begin(), s.end()};
 }
 
-// The command of an entry's Exec key, split into its arguments as a desktop
-// does: the escapes of a string first, then the field codes (%% alone is
-// allowed here), then the quoting. Empty, with a failure, when the key is
-// missing or holds another field code.
-std::vector<std::string> menuCommand(const std::string& entry) {
-  std::istringstream lines(entry);
-  std::string line, value;
-  bool found = false;
-  while (std::getline(lines, line))
-    if (line.rfind("Exec=", 0) == 0) {
-      value = line.substr(5);
-      found = true;
-    }
-  if (!found) {
-    ADD_FAILURE() << "no Exec key in\n" << entry;
+// The command of the entry's Exec key, split into its arguments as a desktop
+// does, read by the script the Debian package's test reads it with. Empty,
+// with a failure, when the key is missing or holds another field code.
+std::vector<std::string> menuCommand(const fs::path& entryFile) {
+  const Finished read = run({MIRTAL_SYSTEM_PYTHON, MIRTAL_DESKTOP_ENTRY_SCRIPT, u8s(entryFile)});
+  if (read.status != 0) {
+    ADD_FAILURE() << "the Exec key of " << entryFile << " cannot be read: " << read.output;
     return {};
   }
-  std::string unescaped;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      unescaped += value[i];
-      continue;
-    }
-    const char c = value[++i];
-    unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-  }
-  std::string expanded;
-  for (std::size_t i = 0; i < unescaped.size(); ++i) {
-    if (unescaped[i] != '%') {
-      expanded += unescaped[i];
-    } else if (i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
-      expanded += '%';
-      ++i;
-    } else {
-      ADD_FAILURE() << "a field code in Exec: " << value;
-      return {};
-    }
-  }
   std::vector<std::string> args;
-  std::string arg;
-  bool inArg = false, quoted = false;
-  for (std::size_t i = 0; i < expanded.size(); ++i) {
-    const char c = expanded[i];
-    if (quoted) {
-      if (c == '"') {
-        quoted = false;
-      } else if (c == '\\' && i + 1 < expanded.size()) {
-        arg += expanded[++i];
-      } else {
-        arg += c;
-      }
-    } else if (c == ' ') {
-      if (inArg) args.push_back(arg);
-      arg.clear();
-      inArg = false;
-    } else if (c == '"') {
-      quoted = inArg = true;
-    } else {
-      arg += c;
-      inArg = true;
-    }
-  }
-  if (inArg) args.push_back(arg);
+  for (std::size_t start = 0, end; (end = read.output.find('\0', start)) != std::string::npos; start = end + 1)
+    args.push_back(read.output.substr(start, end - start));
   return args;
 }
 
@@ -190,7 +139,8 @@ class Installed : public ::testing::Test {
 
   static fs::path installed(const char* dir, const char* rest) { return s_prefix / dir / rest; }
 
-  static std::string entry() { return fileBytes(installed(MIRTAL_INSTALL_DATADIR, "applications/mirtal.desktop")); }
+  static fs::path entryFile() { return installed(MIRTAL_INSTALL_DATADIR, "applications/mirtal.desktop"); }
+  static std::string entry() { return fileBytes(entryFile()); }
 
   // Writes user-dirs.dirs where the desktop keeps it: under XDG_CONFIG_HOME
   // when that is set, in ~/.config otherwise.
@@ -242,7 +192,7 @@ class Installed : public ::testing::Test {
   // Starts Mirtal from the menu entry and waits for its window; false, with
   // a failure, when the window does not come.
   bool startFromMenu() {
-    const auto command = menuCommand(entry());
+    const auto command = menuCommand(entryFile());
     if (command.empty()) return false;
     m_pid = startCommand(command);
     bool shown = false;
@@ -306,7 +256,7 @@ TEST_F(Installed, TheMenuEntryIsValidAndNamesTheLauncher) {
   EXPECT_EQ(validated.status, 0) << validated.output;
   EXPECT_EQ(validated.output, "");
   const fs::path launcher = installed(MIRTAL_INSTALL_LIBEXECDIR, "mirtal/start-in-documents");
-  EXPECT_EQ(menuCommand(entry()), std::vector<std::string>{u8s(launcher)}) << entry();
+  EXPECT_EQ(menuCommand(entryFile()), std::vector<std::string>{u8s(launcher)}) << entry();
   EXPECT_EQ(::access(launcher.c_str(), X_OK), 0) << launcher;
 }
 

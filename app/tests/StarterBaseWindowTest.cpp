@@ -10,6 +10,7 @@
 #include "app/tests/WindowTest.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
+#include "wordbase/FileIo.h"
 
 namespace mirtal::test {
 namespace {
@@ -22,6 +23,8 @@ TEST_F(WindowTest, TheStarterBaseHelpsFromTheFirstWord) {
   const std::string starter = fileBytes(MIRTAL_STARTER_BASE_FILE);
   ASSERT_GT(lineCount(starter), 100000u) << MIRTAL_STARTER_BASE_FILE;
   writeFile("bd.txt", starter);
+  FileIdentity before;
+  ASSERT_TRUE(identityOf("bd.txt", before));
   open();
   EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе " + std::to_string(lineCount(starter)));
 
@@ -41,9 +44,13 @@ TEST_F(WindowTest, TheStarterBaseHelpsFromTheFirstWord) {
     EXPECT_NE(std::find(offered.begin(), offered.end(), c.offered), offered.end())
         << "slots: " << ::testing::PrintToString(offered);
   }
-  // Nothing was learned: the starter base goes back to disk as it came.
+  // Nothing was learned: the close leaves the very file alone (a rewrite
+  // with the same bytes would be a new file), not merely its bytes.
   click("Button3");
   ASSERT_TRUE(close());
+  FileIdentity after;
+  ASSERT_TRUE(identityOf("bd.txt", after));
+  EXPECT_EQ(after, before) << "the close wrote bd.txt";
   EXPECT_EQ(fileBytes("bd.txt"), starter);
 }
 

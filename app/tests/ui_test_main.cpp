@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "tests/ScopedEnv.h"
+#include "tests/TestRun.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
   const mirtal::test::ScopedNoProxy noProxy;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mirtal"));
-  return RUN_ALL_TESTS();
+  return mirtal::test::runAllTests();
 }

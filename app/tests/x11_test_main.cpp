@@ -10,6 +10,7 @@
 
 #include "XDisplay.h"
 #include "tests/ScopedEnv.h"
+#include "tests/TestRun.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirtal"));
-    result = RUN_ALL_TESTS();
+    result = mirtal::test::runAllTests();
   }
   return result;
 }

@@ -1,6 +1,6 @@
 ; The Windows installer of Mirtal, built by makensis from the folder the
 ; portable zip is made of:
-;   makensis -DVERSION=1.2.0.0 -DSTAGE=<folder> -DOUTFILE=<setup.exe> -DICON=<mirtal.ico> mirtal.nsi
+;   makensis -DVERSION=1.2.0.0 -DSTAGE=<folder> -DOUTFILE=<setup.exe> -DICON=<mirtal.ico> -DLICENSE=<LICENSE> mirtal.nsi
 ; Installs into Program Files for every user; the Start-menu shortcut starts
 ; the program in the user's Documents folder, where bd.txt is kept. The
 ; installer copies nothing into a profile: the program itself copies the
@@ -30,6 +30,12 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "Mirtal"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The program's licence first. The GPL asks for no consent to install, so
+; the page only shows it, with a button to go on.
+!define MUI_LICENSEPAGE_BUTTON "Далее >"
+!define MUI_PAGE_HEADER_SUBTEXT "Mirtal распространяется на условиях GNU GPL версии 3 или более поздней."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Лицензия не требует согласия для установки. Нажмите «Далее»."
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -76,6 +82,8 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\styles"
   RMDir /r "$INSTDIR\imageformats"
   RMDir /r "$INSTDIR\translations"
+  RMDir /r "$INSTDIR\licenses"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\*.dll"
   Delete "$INSTDIR\mirtal.exe"
   Delete "$INSTDIR\qt.conf"

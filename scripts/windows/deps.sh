@@ -134,5 +134,32 @@ if needs_build translations; then
   built translations
 fi
 
+# Qt's own toolchain file names the toolchain file Qt was configured with by
+# its absolute path, in the checkout that built the cache; a CI clone is gone
+# after its run. The cache keeps a copy of its own and Qt's file names it
+# beside itself. Redone when the toolchain file changes.
+qt_cmake=$WIN_PREFIX/lib/cmake/Qt6
+toolchain_mark=toolchain-$(sha256sum "$WIN_TOOLCHAIN" | cut -c1-10)
+if needs_build "$toolchain_mark"; then
+  cp "$WIN_TOOLCHAIN" "$qt_cmake/mingw-w64-x86_64.cmake"
+  sed -i -E 's|^([[:space:]]*set\(__qt_chainload_toolchain_file )"[^"]*"\)|\1"${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake")|' \
+    "$qt_cmake/qt.toolchain.cmake"
+  grep -q 'set(__qt_chainload_toolchain_file "${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake")' \
+    "$qt_cmake/qt.toolchain.cmake" || {
+    echo "scripts/windows/deps.sh: $qt_cmake/qt.toolchain.cmake names no toolchain file to chain-load" >&2
+    exit 1
+  }
+  built "$toolchain_mark"
+fi
+
+# The licence texts the packages carry, gathered from the sources built.
+# Redone when the gathering changes.
+licenses_mark=licenses-$(sha256sum "$WIN_REPO/scripts/windows/licenses.sh" | cut -c1-10)
+if needs_build "$licenses_mark"; then
+  bash "$WIN_REPO/scripts/windows/licenses.sh" "$WIN_PREFIX" "$(fetch_source qt6-base "$WIN_QT_VERSION")" \
+    "$(fetch_source curl "$WIN_CURL_VERSION")" "$WIN_QT_VERSION"
+  built "$licenses_mark"
+fi
+
 win_log "Windows dependencies ready in $WIN_PREFIX"
 echo "$WIN_PREFIX"

@@ -41,6 +41,14 @@ for file in starter-base.txt starter-base-notices.txt; do
   }
   cp "$build/starter/$file" "$stage/"
 done
+# The program's licence, and those of everything else the packages carry
+# with the note on Qt's source (gathered into the cache by deps.sh).
+cp "$WIN_REPO/LICENSE" "$stage/LICENSE.txt"
+[ -s "$prefix/licenses/qt-source.txt" ] || {
+  echo "package.sh: $prefix/licenses is missing (scripts/windows/deps.sh gathers it)" >&2
+  exit 1
+}
+cp -r "$prefix/licenses" "$stage/"
 
 # The DLLs the program and its plugins import, found in Qt's and MinGW's
 # folders, and theirs in turn; Windows' own DLLs are not among them.
@@ -80,7 +88,7 @@ win_log "$zip_file ($(du -k "$zip_file" | cut -f1) KB)"
 
 setup=$build/Mirtal-$version-setup.exe
 rm -f "$setup"
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" -DLICENSE="$WIN_REPO/LICENSE" \
   -DICON="$WIN_REPO/packaging/icons/mirtal.ico" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
   "$WIN_REPO/packaging/windows/mirtal.nsi"
 win_log "$setup ($(du -k "$setup" | cut -f1) KB)"

@@ -4,8 +4,10 @@
 //
 //   wine_input.exe window <title> [command...]
 //
-// finds the visible top-level window with that title (waiting up to 30 s),
-// brings it to the front, then runs the commands in order:
+// finds the visible top-level window with that title (waiting up to 30 s;
+// hex:<hex>,<hex>... gives it as code points, and a title ending in * is
+// matched as a beginning), brings it to the front, then runs the commands
+// in order:
 //   type <hex>,<hex>...   types these code points (non-ASCII arguments do
 //                         not survive Wine's command line)
 //   chord <vk>,<vk>...    presses these virtual keys (hex) in order and
@@ -16,6 +18,8 @@
 //   endsession yes|no     ends the session as Windows does: WM_QUERYENDSESSION
 //                         (a log-off), and WM_ENDSESSION when the window agrees;
 //                         fails unless its answer is the one given
+//   text <hex>,<hex>...   waits up to 30 s for a control of the window to
+//                         hold this text (code points), as a person reads it
 // Exit status 0 when every command was carried out; 1 with a message otherwise.
 #include <windows.h>
 
@@ -44,7 +48,11 @@ HWND findWindow(const std::wstring& title) {
         auto* s = reinterpret_cast<Search*>(param);
         wchar_t text[256] = {};
         GetWindowTextW(hwnd, text, 256);
-        if (IsWindowVisible(hwnd) && s->title == text) {
+        const std::wstring shown = text;
+        const bool matches = !s->title.empty() && s->title.back() == L'*'
+                                 ? shown.rfind(s->title.substr(0, s->title.size() - 1), 0) == 0
+                                 : shown == s->title;
+        if (IsWindowVisible(hwnd) && matches) {
           s->found = hwnd;
           return FALSE;
         }
@@ -96,6 +104,39 @@ std::vector<unsigned> hexList(const std::string& list) {
   return values;
 }
 
+// Code points of the Basic Multilingual Plane as UTF-16.
+std::wstring wideText(const std::string& codePoints) {
+  std::wstring text;
+  for (unsigned cp : hexList(codePoints)) text.push_back(static_cast<wchar_t>(cp));
+  return text;
+}
+
+// Whether a control of the window, at any depth, holds `text`. Asked with
+// WM_GETTEXT, which reaches into another process's controls.
+bool showsText(HWND hwnd, const std::wstring& text) {
+  struct Search {
+    std::wstring text;
+    bool found = false;
+  } search{text};
+  EnumChildWindows(
+      hwnd,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) return TRUE;
+        std::wstring content(length + 1, L'\0');
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(child, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(content.data()),
+                                 SMTO_ABORTIFHUNG, 1000, &got))
+          return TRUE;
+        content.resize(got);
+        s->found = content.find(s->text) != std::wstring::npos;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void typeText(const std::string& codePoints) {
   for (unsigned cp : hexList(codePoints)) {
     std::vector<WORD> units;
@@ -133,7 +174,9 @@ void click(HWND hwnd, int x, int y) {
 
 void run(int argc, char** argv) {
   if (argc < 3 || std::string(argv[1]) != "window") throw Failure{"usage: wine_input window <title> [command...]"};
-  const std::wstring title = widen(argv[2]);
+  const std::string titleArgument = argv[2];
+  const std::wstring title =
+      titleArgument.rfind("hex:", 0) == 0 ? wideText(titleArgument.substr(4)) : widen(titleArgument);
   HWND hwnd = nullptr;
   if (!waitFor([&] { return (hwnd = findWindow(title)) != nullptr; })) {
     throw Failure{std::string("no window titled '") + argv[2] + "'"};
@@ -167,6 +210,10 @@ void run(int argc, char** argv) {
         throw Failure{std::string("the window answered ") + (agreed ? "yes" : "no") + " to the session's end"};
     } else if (command == "gone") {
       if (!waitFor([&] { return !IsWindow(hwnd) || !IsWindowVisible(hwnd); })) throw Failure{"the window stays"};
+    } else if (command == "text") {
+      const std::string codePoints = argument();
+      if (!waitFor([&] { return showsText(hwnd, wideText(codePoints)); }))
+        throw Failure{"no control of the window shows the text " + codePoints};
     } else {
       throw Failure{"unknown command '" + command + "'"};
     }

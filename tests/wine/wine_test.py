@@ -8,13 +8,17 @@ window     the portable zip unpacked into a folder with a Cyrillic name; the
            started from another one holding bd.txt: Russian typed with
            Windows key events, Ctrl+1, the learn button, the copy button
            (the clipboard read back through X), Alt+F4; bd.txt's bytes
-           checked.
-installer  the installer run silently in a fresh Wine prefix, its files,
-           uninstall entry and Start-menu shortcut checked, nothing put into
-           the user's Documents, the program started through the shortcut
-           (it must work there, copy the starter base in and offer its
-           words), closed; a user's bd.txt kept byte for byte by installing
-           again and by the silent uninstall.
+           checked; the licence texts the zip carries; the session's end
+           (WM_QUERYENDSESSION) answered like a close, a kill survived by
+           the draft.
+installer  the installer started as a person starts it, its first page
+           showing the program's licence; then run silently in a fresh Wine
+           prefix, its files and licence texts, uninstall entry and
+           Start-menu shortcut checked, nothing put into the user's
+           Documents, the program started through the shortcut (it must
+           work there, copy the starter base in and offer its words),
+           closed; a user's bd.txt kept byte for byte by installing again
+           and by the silent uninstall.
 
 Run by ctest in a Windows build made on Linux; every failure says what a
 person would have seen go wrong.
@@ -36,6 +40,7 @@ INFO_LINE = "Mirtal програма для тех кто медленно пе�
 TEXT_BOX = (297, 277)
 LEARN_BUTTON = (225, 447)  # "Запомнить новые слова из текста"
 COPY_BUTTON = (420, 447)  # "скопировать весь текст в память"
+CLEAR_BUTTON = (557, 449)  # "Очистить"
 VK_CONTROL, VK_MENU, VK_F4, VK_1, VK_3 = 0x11, 0x12, 0x73, 0x31, 0x33
 VK_RETURN, VK_ESCAPE = 0x0D, 0x1B
 
@@ -185,6 +190,58 @@ PROGRAM_FILES = ("mirtal.exe", "qt.conf", "Qt6Widgets.dll", "platforms/qwindows.
                  "starter-base-notices.txt")
 
 
+REPO = Path(__file__).resolve().parents[2]
+# The licence texts both packages carry in licenses/, each with words it
+# must hold, and which shipped files each covers.
+LICENCE_TEXTS = {
+    "Qt-LGPL-3.0.txt": "GNU LESSER GENERAL PUBLIC LICENSE",
+    "GPL-3.0.txt": "GNU GENERAL PUBLIC LICENSE",
+    "libcurl.txt": "COPYRIGHT AND PERMISSION NOTICE",
+    "MinGW-w64-runtime.txt": "winpthreads",
+    "GCC-runtime-library.txt": "GCC RUNTIME LIBRARY EXCEPTION",
+}
+# Code Qt's source bundles into the libraries shipped, by a word of its
+# licence file's name in licenses/qt-bundled.
+QT_BUNDLED = ("zlib", "pcre2", "harfbuzz", "libpng", "libjpeg", "doubleconversion", "md4c", "freetype")
+
+
+def licence_of(name):
+    """The licence text in licenses/ that covers a shipped DLL, or None."""
+    base = name.split("/")[-1].lower()
+    if base.startswith("qt6") or name.split("/")[0] in ("platforms", "styles", "imageformats"):
+        return "Qt-LGPL-3.0.txt"
+    if base in ("libstdc++-6.dll", "libgcc_s_seh-1.dll"):
+        return "GCC-runtime-library.txt"
+    if base == "libwinpthread-1.dll":
+        return "MinGW-w64-runtime.txt"
+    return None
+
+
+def check_licences(folder):
+    """The licences a package must carry, in the folder it unpacks or
+    installs into: the program's own, one for every DLL it ships, those of
+    the code bundled into Qt, and where Qt's exact source comes from."""
+    check(read_bytes(folder / "LICENSE.txt") == read_bytes(REPO / "LICENSE"),
+          f"{folder / 'LICENSE.txt'} is not the program's licence")
+    licences = folder / "licenses"
+    for name, words in LICENCE_TEXTS.items():
+        text = read_bytes(licences / name) or b""
+        check(words.encode() in text, f"licenses/{name} is missing or does not hold {words!r}")
+    for dll in sorted(folder.rglob("*.dll")):
+        name = dll.relative_to(folder).as_posix()
+        check(licence_of(name), f"{name} is shipped with no licence text known for it")
+    bundled = [p.name.lower() for p in (licences / "qt-bundled").glob("*.txt")]
+    for word in QT_BUNDLED:
+        check(any(word in name for name in bundled), f"licenses/qt-bundled has no licence of {word}: {bundled}")
+    note = (read_bytes(licences / "qt-source.txt") or b"").decode("utf-8", "replace")
+    qt_version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev-tools"], stdout=subprocess.PIPE,
+                                text=True).stdout
+    check(f"qt6-base={qt_version}" in note and "qt-patch.sh" in note,
+          f"licenses/qt-source.txt does not say where Qt {qt_version}'s source is:\n{note}")
+    check(read_bytes(licences / "qt-patch.sh") == read_bytes(REPO / "scripts/windows/patch-qt.sh"),
+          "licenses/qt-patch.sh is not the patch the build applies")
+
+
 def starter_base(args):
     """The starter base the build made, which the packages must bring."""
     starter = read_bytes(args.build / "starter" / "starter-base.txt")
@@ -193,12 +250,21 @@ def starter_base(args):
 
 
 def offers_starter_words(session):
-    """Types «здравс» into the window, takes slot 3 and copies the text: the
-    starter base offers здравствует, здравствуй, здравствуйте first."""
-    session.input("click", *TEXT_BOX, "type", code_points("здравс"), "pause", "300",
-                  "chord", f"{VK_CONTROL:x},{VK_3:x}", "pause", "1200", "click", *COPY_BUTTON)
-    check(wait_until(lambda: session.clipboard() == "здравствуйте ", 10),
-          f"«здравс» and Ctrl+3 gave {session.clipboard()!r}, expected 'здравствуйте ': no starter base")
+    """Types «здравс» into the window and takes slot 1, 2, … in turn, copying
+    the text each time: «здравствуйте» must be among the slots, wherever the
+    starter base's order puts it. Ends with the text copied, so a close asks
+    nothing."""
+    taken = []
+    for slot in range(1, 7):
+        before = session.clipboard()
+        session.input("click", *CLEAR_BUTTON, "click", *TEXT_BOX, "type", code_points("здравс"), "pause", "300",
+                      "chord", f"{VK_CONTROL:x},{VK_1 + slot - 1:x}", "pause", "1200", "click", *COPY_BUTTON)
+        check(wait_until(lambda: session.clipboard() != before, 10),
+              f"Ctrl+{slot} after «здравс» changed nothing the copy button gave: {session.clipboard()!r}")
+        taken.append(session.clipboard())
+        if taken[-1] == "здравствуйте ":
+            return
+    check(False, f"«здравс» and Ctrl+1 … Ctrl+6 gave {taken}, none of them 'здравствуйте ': no starter base")
 
 
 def package(args, suffix):
@@ -225,6 +291,7 @@ def window_test(args, work):
     # still starts, but drawn in Qt's own style instead of the system's.
     for name in PROGRAM_FILES:
         check((folder / name).exists(), f"the zip lacks {name}")
+    check_licences(folder)
     starter = starter_base(args)
     check(read_bytes(folder / "starter-base.txt") == starter, "the zip's starter-base.txt is not the build's")
     texts = work / "Мои тексты"
@@ -316,11 +383,19 @@ def installer_test(args, work):
     session = Session(args, work, work / "prefix")
     try:
         session.boot()
+        # Started as a person starts it: its first page shows the program's licence.
+        shown = session.start(setup, cwd=work)
+        session.wine(args.input, "window", "hex:" + code_points("Установка Mirtal*"),
+                     "text", code_points("Mirtal распространяется на условиях GNU GPL"),
+                     "text", code_points("GNU GENERAL PUBLIC LICENSE"), "text", code_points("Version 3, 29 June 2007"))
+        shown.kill()
+        shown.wait()
         session.wine(setup, "/S")
         drive_c = work / "prefix" / "drive_c"
         installed = drive_c / "Program Files" / "Mirtal"
         for name in PROGRAM_FILES + ("uninstall.exe",):
             check((installed / name).exists(), f"the installer did not put {name} into {installed}")
+        check_licences(installed)
 
         key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirtal"
         entry = session.wine("reg", "query", key)

@@ -222,13 +222,16 @@ TEST(WordBaseLearning, BatchesGiveWhatAddingOneByOneGives) {
       for (std::size_t i = 0; i < batch.size() / 4 && !ref.words().empty(); ++i)
         batch[i] = lowercase(ref.words()[maker.rng()() % ref.words().size()]);
       std::shuffle(batch.begin(), batch.end(), maker.rng());
-      std::size_t expectedAdded = 0;
+      std::vector<std::string> expectedAdded;
       for (const auto& word : batch) {
         const std::size_t before = ref.words().size();
         ref.add(word);
-        expectedAdded += ref.words().size() - before;
+        if (ref.words().size() > before) expectedAdded.push_back(word);
       }
-      ASSERT_EQ(base.addMany(batch), expectedAdded);
+      // The merge tells which words it added, in batch order.
+      std::vector<std::string> added{"stale"};
+      ASSERT_EQ(base.addMany(batch, &added), expectedAdded.size());
+      ASSERT_EQ(added, expectedAdded);
       expectIndexesAgree(base, ref, maker);
       // One word alone, then the indexes again.
       const std::string one = maker.word(5);
@@ -236,6 +239,21 @@ TEST(WordBaseLearning, BatchesGiveWhatAddingOneByOneGives) {
       ASSERT_EQ(entriesOf(base), ref.words());
     }
   }
+}
+
+TEST(WordBaseLearning, TheWordsAddedAreToldByWhereTheyStandNotByTheirStart) {
+  // Views that begin at the same byte are different words: «котик», then
+  // «кот» twice as its start, then a word the base holds.
+  WordBase base("ru");
+  base.add(w("дом"));
+  const std::string text = w("котик дом");
+  const std::string_view views[] = {std::string_view(text).substr(0, 5), std::string_view(text).substr(0, 3),
+                                    std::string_view(text).substr(0, 3), std::string_view(text).substr(6)};
+  std::vector<std::string> added;
+  EXPECT_EQ(base.addMany(views, &added), 2u);
+  EXPECT_EQ(added, (std::vector<std::string>{w("котик"), w("кот")}));
+  EXPECT_EQ(base.addMany(views, &added), 0u);
+  EXPECT_EQ(added, std::vector<std::string>{});
 }
 
 TEST(WordBaseLearning, LearningATextGivesTheWordByWordBase) {

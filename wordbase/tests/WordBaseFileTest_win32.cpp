@@ -22,6 +22,7 @@
 #include "tests/FileErrorCheck.h"
 #include "tests/ImportHook_win32.h"
 #include "tests/TempDir.h"
+#include "tests/TestRun.h"
 #include "wordbase/Cp1251.h"
 #include "wordbase/FileError.h"
 #include "wordbase/FileIo.h"
@@ -415,6 +416,14 @@ TEST(WindowsFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     }
   }
   RecordProperty("stray_temporary_files", strays);
+  // What this test guards is bd.txt, checked whole after every kill. A
+  // stray is a finished hidden copy, left only by a kill in the short step
+  // between clearing its delete mark and the rename; the loop above does
+  // nothing but save, so under Wine, where that step waits on the Wine
+  // server, a random kill lands there now and then. That a kill in mid-write
+  // leaves nothing is pinned without chance by the test below; here up to
+  // nine in twenty are let pass, while one in two would mean the mark no
+  // longer removes the file at all.
   EXPECT_LT(strays, kKills / 2) << "the delete-pending temporary file should go with a killed process";
 }
 
@@ -602,5 +611,5 @@ int main(int argc, char** argv) {
     return code;
   }
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return mirtal::test::runAllTests();
 }

@@ -1,4 +1,4 @@
-#include "wordbase/WindowsCommandLine.h"
+#include "app/WindowsCommandLine.h"
 
 namespace mirtal {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// What the collations of both systems ask of a locale name before they hand
-// it to the system.
+// Comparing locale names as the collations of both systems do before they
+// hand a name to the system.
 
 #include <string_view>
 

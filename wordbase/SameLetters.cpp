@@ -1,4 +1,4 @@
-#include "wordbase/LocaleName.h"
+#include "wordbase/SameLetters.h"
 
 namespace mirtal {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "wordbase/WindowsCommandLine.h"
+#include "app/WindowsCommandLine.h"
 
 namespace mirtal {
 namespace {
