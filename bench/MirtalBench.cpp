@@ -24,6 +24,7 @@
 #include "bench/StarterBase.h"
 #include "bench/System.h"
 #include "bench/TableReporter.h"
+#include "completion/FrequencyOrder.h"
 #include "tests/QuietSettings.h"
 #include "tests/Reference.h"
 #include "wordbase/WordBase.h"
@@ -238,6 +239,21 @@ void registerAll() {
           ->Repetitions(5)
           ->ReportAggregatesOnly(true);
     }
+  }
+  // What the frequency order costs the window, whatever the base: at its
+  // start (the table copied), and at the first use of the ranks (indexed).
+  for (bool used : {false, true}) {
+    benchmark::RegisterBenchmark(used ? "frequency_order_first_use" : "frequency_order_start",
+                                 [used](benchmark::State& s) {
+                                   for (auto _ : s) {
+                                     FrequencyOrder order;
+                                     if (used) benchmark::DoNotOptimize(order.rankedCount());
+                                     benchmark::DoNotOptimize(order);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
   }
   registerStarter();
 }

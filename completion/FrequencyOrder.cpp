@@ -87,7 +87,14 @@ std::pair<std::size_t, std::size_t> prefixRange(const std::vector<std::uint32_t>
 
 }  // namespace
 
-FrequencyOrder::FrequencyOrder(std::string_view rankText) : m_text(rankText), m_lowered(lowercase(rankText)) {
+FrequencyOrder::FrequencyOrder(std::string_view rankText) : m_text(rankText) {}
+
+// The table is indexed at its first use, not at the window's start: most
+// runs never check the box.
+void FrequencyOrder::indexRanks() const {
+  if (m_indexed) return;
+  m_indexed = true;
+  m_lowered = lowercase(m_text);
   std::size_t start = 0;
   while (start < m_text.size()) {
     std::size_t end = m_text.find('\n', start);
@@ -104,6 +111,11 @@ FrequencyOrder::FrequencyOrder(std::string_view rankText) : m_text(rankText), m_
   for (std::uint32_t r = 0; r < m_byLowered.size(); ++r) m_byLowered[r] = r;
   std::sort(m_byLowered.begin(), m_byLowered.end(),
             [this](std::uint32_t a, std::uint32_t b) { return lowered(a) < lowered(b); });
+}
+
+std::size_t FrequencyOrder::rankedCount() const {
+  indexRanks();
+  return m_ranked.size();
 }
 
 void FrequencyOrder::countUse(std::string_view word) {
@@ -123,6 +135,7 @@ std::uint32_t FrequencyOrder::uses(std::string_view word) const {
 }
 
 std::uint32_t FrequencyOrder::rank(std::string_view word) const {
+  indexRanks();
   const std::string key = lowercase(word);
   const auto it = m_rankOf.find(key);
   return it == m_rankOf.end() ? kUnranked : it->second;
@@ -177,6 +190,7 @@ std::uint32_t FrequencyOrder::bestPresent(std::size_t from, std::size_t to) cons
 SuggestionSlots FrequencyOrder::lookup(const WordBase& base, std::string_view currentWord) const {
   SuggestionSlots slots;
   if (currentWord.empty()) return slots;
+  indexRanks();
   const std::string prefix = lowercase(currentWord);
   std::vector<std::size_t> chosen;
   chosen.reserve(slots.size());
@@ -276,6 +290,7 @@ void FrequencyOrder::sort(std::vector<std::string>& words) const {
     std::uint32_t rank;
     std::size_t at;
   };
+  indexRanks();
   std::vector<Keyed> keys;
   keys.reserve(words.size());
   std::string key;

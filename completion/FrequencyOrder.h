@@ -39,7 +39,7 @@ class FrequencyOrder {
   std::uint32_t rank(std::string_view word) const;
 
   /// The number of ranked words.
-  std::size_t rankedCount() const { return m_ranked.size(); }
+  std::size_t rankedCount() const;
 
   /// The slots for a current word in this order: up to six words of the base
   /// that begin with it, case ignored, each in the base's own case (a name
@@ -65,15 +65,18 @@ class FrequencyOrder {
   std::string_view lowered(std::uint32_t rank) const {
     return {m_lowered.data() + m_ranked[rank].offset, m_ranked[rank].size};
   }
+  void indexRanks() const;
   std::uint32_t bestPresent(std::size_t from, std::size_t to) const;
   void syncWith(const WordBase& base, std::size_t from, std::size_t to) const;
 
-  std::string m_text;                                            // the ranked words as given
-  std::string m_lowered;                                         // the same bytes lowercased
-  std::vector<Ranked> m_ranked;                                  // by rank
-  std::vector<std::uint32_t> m_byLowered;                        // ranks, their words lowercased in byte order
-  std::unordered_map<std::string_view, std::uint32_t> m_rankOf;  // lowercased word -> rank
-  std::map<std::string, std::uint32_t, std::less<>> m_uses;      // lowercased word -> uses
+  std::string m_text;  // the ranked words as given
+  // The index of the ranks, made at their first use.
+  mutable bool m_indexed = false;
+  mutable std::string m_lowered;                                         // m_text lowercased
+  mutable std::vector<Ranked> m_ranked;                                  // by rank
+  mutable std::vector<std::uint32_t> m_byLowered;                        // ranks, their words lowercased in byte order
+  mutable std::unordered_map<std::string_view, std::uint32_t> m_rankOf;  // lowercased word -> rank
+  std::map<std::string, std::uint32_t, std::less<>> m_uses;              // lowercased word -> uses
 
   // The best rank present in the base over ranges of m_byLowered; kUnranked
   // where none is. A leaf is true for the base as it was at its epoch.
