@@ -213,9 +213,10 @@ def check(chain):
     said = speech.wait_for("notification ааааб", 10, "the word taken with Enter")
     assert "вариант" not in said, "the word taken is said alone: %r" % said
 
-    # Back in the text box, the next prefix brings the suggestions back.
+    # Back in the text box (the copy button, the three boxes, the learning
+    # button, the text), the next prefix brings the suggestions back.
     speech.set_mark()
-    chain.keys(*["Tab"] * 5)
+    chain.keys(*["Tab"] * 6)
     speech.wait_for("Текст", 15, "the text box again")
     speech.set_mark()
     chain.keys("Cyrillic_de")
