@@ -120,3 +120,18 @@ TEST_F(FrequentWords, T9ProposesAndListsTheCommonWordsFirst) {
   click("Button14");
   EXPECT_EQ(memoText(), "где ");
 }
+
+TEST_F(FrequentWords, AWordEndedByEnterOrTakenWithTheSpaceCountsAsUsed) {
+  open(kPrivBase);
+  clickFrequentFirst();
+  type("привалов\n");
+  type("прив");
+  EXPECT_EQ(slotTexts(), six({"привалов", "привет", "привал", "привале", "приват", "приват-доцент"}));
+  // Taken with the space bar: slot 1 of "приват-" is the word, and it counts.
+  form->CheckBox1->setChecked(true);
+  type("ат-д ");
+  EXPECT_EQ(memoText(), "привалов\nприват-доцент ");
+  // Used once each, neither ranked: in base order, before the ranked привет.
+  type("прив");
+  EXPECT_EQ(slotTexts(), six({"привалов", "приват-доцент", "привет", "привал", "привале", "приват"}));
+}
