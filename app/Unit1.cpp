@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "app/TextSaveDialog.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
+#include "completion/FrequencyOrder.h"
 #include "site/Banner.h"
 #include "site/UpdateCheck.h"
 #include "t9/T9.h"
@@ -204,6 +206,10 @@ void TForm1::buildControls() {
   CheckBox2 = new QCheckBox(QStringLiteral("T9"), this);
   CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
   CheckBox2->setGeometry(208, 105, 49, 17);
+  // Not kept between runs, like CheckBox1: every run starts as designed.
+  CheckBox3 = new QCheckBox(ru("сначала частые слова"), this);
+  CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+  CheckBox3->setGeometry(272, 105, 160, 17);
 
   Memo1 = new MemoBox(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -288,10 +294,10 @@ void TForm1::buildControls() {
   offerClickAction(Label4, [this] { guarded([this] { Label4Click(); }); });
   offerClickAction(Image1, [this] { guarded([this] { Image1Click(); }); });
 
-  // Tab order: Button2, Memo1, Button1, Button3, the panel, Button17, CheckBox1, CheckBox2.
-  const QList<QWidget*> order = {Button2, Memo1,    Button1,  Button3,  Edit4,    Button14,  Button15,
-                                 Button6, Button9,  Button12, Button5,  Button8,  Button11,  Button4,
-                                 Button7, Button10, Button13, ListBox1, Button17, CheckBox1, CheckBox2};
+  // Tab order: Button2, Memo1, Button1, Button3, the panel, Button17, CheckBox1, CheckBox2, CheckBox3.
+  const QList<QWidget*> order = {Button2,  Memo1,    Button1,  Button3,   Edit4,     Button14, Button15, Button6,
+                                 Button9,  Button12, Button5,  Button8,   Button11,  Button4,  Button7,  Button10,
+                                 Button13, ListBox1, Button17, CheckBox1, CheckBox2, CheckBox3};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
   // The first control in tab order that takes the focus has it at start.
   Button2->setFocus();
@@ -523,6 +529,7 @@ void TForm1::FormCreate() {
   setWindowTitle(QStringLiteral("Mirtal ver ") + toQ(AppVersion));
   UpdateCheckDone = false;
   WordBase = std::make_unique<mirtal::WordBase>();
+  FrequentWords = std::make_unique<mirtal::FrequencyOrder>();
   // A failed step is reported once the window is up; the others still run.
   auto report = [this](const std::exception& e) {
     QTimer::singleShot(0, this, [this, text = errorText(e)] { showError(text); });
@@ -607,7 +614,20 @@ void TForm1::keepBeforeSessionEnd() {
   }
 }
 
-void TForm1::Memo1Change() { Label8->setText(toQ(CurrentWordOf(Memo1->lastLine()))); }
+void TForm1::Memo1Change() {
+  const std::string before = CurrentWord();
+  const std::string line = Memo1->lastLine();
+  Label8->setText(toQ(CurrentWordOf(line)));
+  const int length = Memo1->document()->characterCount();
+  const bool grew = length > m_textLength;
+  m_textLength = length;
+  // A word typed whole or taken (from a slot, from T9) has just been ended by
+  // a space or a line break: it counts as used for the frequency order.
+  if (!grew || !CurrentWord().empty()) return;
+  const std::string ended =
+      line.empty() ? before : std::string(CurrentWordOf(std::string_view(line).substr(0, line.size() - 1)));
+  FrequentWords->countUse(WordOfToken(ended));
+}
 
 void TForm1::Memo1KeyPress() {
   if (!CheckBox1->isChecked()) return;
@@ -618,7 +638,8 @@ void TForm1::Memo1KeyPress() {
 
 void TForm1::Memo1KeyUp() {
   const std::string word = CurrentWord();
-  const mirtal::SuggestionSlots found = LookupSuggestions(*WordBase, word);
+  const mirtal::SuggestionSlots found =
+      CheckBox3->isChecked() ? FrequentWords->lookup(*WordBase, word) : LookupSuggestions(*WordBase, word);
   const auto labels = SuggestionSlots();
   const QString heardBefore = suggestionsSpeech(labels);
   for (std::size_t k = 0; k < labels.size(); ++k) setCaption(labels[k], found[k]);
@@ -638,7 +659,17 @@ void TForm1::Timer4Timer() {
 void TForm1::AcceptSuggestion(int slot, std::size_t typedLength, const std::string& tail) {
   const QLabel* label = SuggestionSlots()[static_cast<std::size_t>(slot - 1)];
   const QString taken = label->text();
-  InsertAtCaret(AcceptanceText(fromQ(taken), typedLength, tail));
+  const std::string word = fromQ(taken);
+  // A name offered for small letters is written with its capital.
+  if (CheckBox3->isChecked() && typedLength > 0 && typedLength <= word.size() &&
+      TypedLettersNeedCapitals(word, CurrentWord())) {
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, static_cast<int>(typedLength));
+    Memo1->setTextCursor(cursor);
+    InsertAtCaret(word + tail);
+  } else {
+    InsertAtCaret(AcceptanceText(word, typedLength, tail));
+  }
   ClearSuggestionSlots();
   m_announcer->say(taken);
 }
@@ -794,7 +825,7 @@ void TForm1::putT9State(T9State&& state) {
 
 void TForm1::LetterKeyClick(const T9LetterGroup& group) {
   T9State state = takeT9State();
-  ApplyT9Key(state, group.digit, group.letters, *WordBase);
+  ApplyT9Key(state, group.digit, group.letters, *WordBase, CheckBox3->isChecked() ? FrequentWords.get() : nullptr);
   putT9State(std::move(state));
   m_announcer->say(t9Speech(Edit4->text(), m_candidates->items().size()));
 }

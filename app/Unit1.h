@@ -27,6 +27,7 @@ class Announcer;
 class AppKeyState;
 class BannerImage;
 class CandidateModel;
+class FrequencyOrder;
 class Launcher;
 class MemoBox;
 class TextDraft;
@@ -47,7 +48,7 @@ class TForm1 : public QWidget {
   QLabel *Label1, *Label2, *Label4, *Label6, *Label7, *Label8, *Label23;
   QLabel *Label3, *Label10, *Label11, *Label9, *Label15, *Label16;    // suggestion slots 1..6
   QLabel *Label12, *Label13, *Label14, *Label17, *Label18, *Label19;  // their shortcut captions
-  QCheckBox *CheckBox1, *CheckBox2;
+  QCheckBox *CheckBox1, *CheckBox2, *CheckBox3;
   mirtal::MemoBox* Memo1;
   QPushButton *Button1, *Button2, *Button3, *Button17;
   QPushButton *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10, *Button11, *Button12, *Button13,
@@ -62,6 +63,8 @@ class TForm1 : public QWidget {
   std::string AppVersion;
   bool UpdateCheckDone = false;
   std::unique_ptr<mirtal::WordBase> WordBase;
+  /// The order of CheckBox3: this run's words, then the built-in ranks.
+  std::unique_ptr<mirtal::FrequencyOrder> FrequentWords;
 
   mirtal::CandidateModel* candidates() const { return m_candidates; }
   /// Puts another launcher of browsers and programs in place (tests record with one).
@@ -208,4 +211,5 @@ class TForm1 : public QWidget {
   mirtal::TextDraft* m_draft = nullptr;
   bool m_fitting = false;
   bool m_centred = false;
+  int m_textLength = 0;  // Memo1's length at its last change: a word ends only as the text grows
 };

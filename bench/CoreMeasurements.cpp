@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "bench/Measurements.h"
 #include "bench/System.h"
 #include "completion/Completion.h"
+#include "completion/FrequencyOrder.h"
 #include "t9/T9.h"
 #include "tests/Reference.h"
 #include "tests/TestText.h"
@@ -114,6 +116,38 @@ void lookup(benchmark::State& state, std::size_t size, const std::string& kind, 
       benchmark::DoNotOptimize(LookupSuggestions(*d.base, probe.word));
   }
   state.SetLabel(probe.label);
+}
+
+void lookupFrequent(benchmark::State& state, std::size_t size, const std::string& kind, bool plain) {
+  Dataset& d = dataset(size);
+  // The data set's words and every ranked word, as a user's base holds both:
+  // the ranks then have words to find. Made once a size.
+  static std::map<std::size_t, std::unique_ptr<WordBase>> withRanked;
+  auto& base = withRanked[size];
+  static const FrequencyOrder ranks;
+  if (!base) {
+    base = std::make_unique<WordBase>(kLocale);
+    base->load(d.sortedFile);
+    std::vector<std::string> ranked;
+    const std::string_view text = BuiltInRankText();
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      ranked.emplace_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    base->addMany(ranked);
+  }
+  // One letter is the most the ranks can hold for a prefix.
+  const std::string word = kind == "one_letter" ? std::string("\xEF") : probeFor(*base, kind).word;  // п
+  FrequencyOrder order;
+  benchmark::DoNotOptimize(order.lookup(*base, word));  // the base's words of these letters looked up once
+  for (auto _ : state) {
+    if (plain)
+      benchmark::DoNotOptimize(LookupSuggestions(*base, word));
+    else
+      benchmark::DoNotOptimize(order.lookup(*base, word));
+  }
+  state.SetLabel(plain ? "alphabetical, same base" : kind);
 }
 
 void currentWord(benchmark::State& state, std::size_t textBytes, bool plain) {

@@ -12,6 +12,7 @@
 #include "bench/StarterBase.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
+#include "completion/FrequencyOrder.h"
 #include "tests/TempDir.h"
 #include "tests/TestText.h"
 #include "wordbase/Learning.h"
@@ -195,7 +196,7 @@ std::string WordsAlone(std::string_view text) {
 
 std::filesystem::path fortunesFolder() { return "/usr/share/games/fortunes/ru"; }
 
-std::optional<std::string> FortunesText(const std::filesystem::path& folder, std::size_t words) {
+std::optional<std::string> FortunesText(const std::filesystem::path& folder, std::size_t words, std::size_t* rounds) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
   // .dat files are indexes. The .u8 names are links to the same files,
@@ -213,7 +214,7 @@ std::optional<std::string> FortunesText(const std::filesystem::path& folder, std
     if (isNew) fortunes.push_back(fortunesOf(*bytes));
   }
   std::string text;
-  std::size_t count = 0;
+  std::size_t count = 0, taken = 0;
   // One fortune of each file in turn: many topics rather than one author's.
   for (std::size_t k = 0; count < words; ++k) {
     bool any = false;
@@ -222,17 +223,48 @@ std::optional<std::string> FortunesText(const std::filesystem::path& folder, std
       any = true;
       text += list[k];
       count += wordsIn(list[k]);
+      taken = k + 1;
     }
     if (!any) break;
   }
+  if (rounds != nullptr) *rounds = taken;
   if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::filesystem::path& keystrokeTextFile() {
+  static std::filesystem::path file;
+  return file;
+}
+
+std::optional<std::string> KeystrokeText(std::string& why) {
+  if (!keystrokeTextFile().empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(keystrokeTextFile(), ec)) {
+      why = "no text file " + keystrokeTextFile().string();
+      return std::nullopt;
+    }
+    return test::w(test::fileBytes(keystrokeTextFile()));
+  }
+  std::size_t rounds = 0;
+  auto text = FortunesText(fortunesFolder(), kTextWords, &rounds);
+  if (!text) {
+    why = "no fortunes in " + fortunesFolder().string() + " (package fortunes-ru)";
+    return std::nullopt;
+  }
+  // The built-in ranks were counted on the fortunes after these: a text
+  // reaching them would be measured with ranks made from itself.
+  if (rounds > MIRTAL_BENCH_FORTUNES) {
+    why = "the text takes " + std::to_string(rounds) + " fortunes of a file, more than the " +
+          std::to_string(MIRTAL_BENCH_FORTUNES) + " the built-in ranks leave out";
+    return std::nullopt;
+  }
   return text;
 }
 
 void keystrokeSaving(benchmark::State& state, TypingRow row) {
   TableRow entry{row, {}, {}, {}};
-  const auto text = FortunesText(fortunesFolder(), kTextWords);
-  if (!text) entry.skipped = "no fortunes in " + fortunesFolder().string() + " (package fortunes-ru)";
+  const auto text = KeystrokeText(entry.skipped);
   if (entry.skipped.empty() && row != TypingRow::EmptyLearning) {
     if (const auto missing = starterMissing()) entry.skipped = *missing;
   }
@@ -279,6 +311,119 @@ void writeKeystrokeTable(const std::string& tableFile) {
   }
   std::cout << out.str();
   if (!tableFile.empty()) std::ofstream(tableFile, std::ios::app) << out.str();
+}
+
+namespace {
+
+// The text a take writes over the letters typed, as the window writes it.
+std::string takenText(std::string_view slot, std::string_view typed, SlotOrder order) {
+  if (order == SlotOrder::Frequent && TypedLettersNeedCapitals(slot, typed)) return std::string(slot);
+  return std::string(typed) + RestOfSlot(slot, typed.size());
+}
+
+}  // namespace
+
+WordsAloneCount TypeWordsAlone(WordBase& base, std::string_view wordsAlone, SlotOrder slotOrder, Take take, bool learn,
+                               FrequencyOrder* order) {
+  WordsAloneCount count;
+  for (std::string_view word : SplitOnSpaces(wordsAlone)) {
+    ++count.words;
+    const std::size_t plain = word.size() + 1;
+    count.plainKeys += plain;
+    std::size_t keys = plain, presses = plain;
+    bool taken = false;
+    for (std::size_t length = 1; length <= word.size() && !taken; ++length) {
+      const std::string_view typed = word.substr(0, length);
+      const SuggestionSlots slots =
+          slotOrder == SlotOrder::Frequent ? order->lookup(base, typed) : LookupSuggestions(base, typed);
+      auto slotOf = [&]() -> int {
+        for (std::size_t k = 0; k < slots.size(); ++k)
+          if (!slots[k].empty() && takenText(slots[k], typed, slotOrder) == word) return static_cast<int>(k);
+        return -1;
+      };
+      if (take == Take::Ctrl) {
+        if (length == word.size()) break;
+        if (slotOf() < 0) continue;
+        // Ctrl+n writes the rest and the space.
+        keys = length + 1;
+        presses = std::min(length + 2, plain);
+        taken = true;
+        continue;
+      }
+      const bool slotOneIsWord = !slots[0].empty() && takenText(slots[0], typed, slotOrder) == word;
+      if (length < word.size()) {
+        if (!slotOneIsWord) continue;
+        keys = presses = length + 1;  // the space takes it
+        taken = true;
+        continue;
+      }
+      // The whole word typed: its space would take slot 1.
+      if (slots[0].empty() || slotOneIsWord) break;
+      if (slotOf() >= 0) {
+        keys = plain;
+        presses = plain + 1;
+      } else if (TypedLettersNeedCapitals(slots[0], typed) && slotOrder == SlotOrder::Frequent) {
+        // The take rewrote the letters: all of it goes, the word is typed again.
+        keys = presses = plain + 1 + slots[0].size() + word.size() + 1;
+      } else {
+        keys = presses = plain + 1 + (slots[0].size() - word.size()) + 1;
+      }
+    }
+    count.keys += keys;
+    count.presses += presses;
+    count.taken += taken ? 1 : 0;
+    if (order != nullptr) order->countUse(WordOfToken(word));
+    if (learn) LearnWords(base, word);
+  }
+  return count;
+}
+
+bool writeOrderRows(const std::string& tsvFile, const std::string& tableFile) {
+  std::string why;
+  const auto text = KeystrokeText(why);
+  if (!text) {
+    std::cerr << "keystroke rows: " << why << "\n";
+    return false;
+  }
+  if (const auto missing = starterMissing()) {
+    std::cerr << "keystroke rows: " << *missing << "\n";
+    return false;
+  }
+  const std::string words = WordsAlone(*text);
+  std::ostringstream tsv, table;
+  tsv << "base\torder\tlearning\ttake\twords\tsaved_keys_percent\tsaved_presses_percent\n";
+  table << "\n| Words alone | Order | Learning as it goes | Take | Words | Keys without the slots | Keys | Saved "
+           "(Ctrl+n one key) | Presses | Saved (Ctrl+n two presses) | Words taken |\n";
+  table << "|---|---|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
+  auto pct = [](std::size_t part, std::size_t whole) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f",
+                  whole == 0 ? 0.0 : 100.0 * (1.0 - static_cast<double>(part) / static_cast<double>(whole)));
+    return std::string(text);
+  };
+  for (auto [starter, learn] : {std::pair{false, true}, std::pair{true, false}, std::pair{true, true}}) {
+    for (SlotOrder slotOrder : {SlotOrder::Alphabetical, SlotOrder::Frequent}) {
+      for (Take take : {Take::Ctrl, Take::Space}) {
+        WordBase base(kLocale);
+        if (starter) base.load(starterFile());
+        FrequencyOrder order;
+        const WordsAloneCount c = TypeWordsAlone(base, words, slotOrder, take, learn, &order);
+        const char* orderName = slotOrder == SlotOrder::Frequent ? "frequent" : "alphabetical";
+        const char* takeName = take == Take::Ctrl ? "ctrl" : "space";
+        tsv << (starter ? "starter" : "empty") << '\t' << orderName << '\t' << (learn ? "yes" : "no") << '\t'
+            << takeName << '\t' << c.words << '\t' << pct(c.keys, c.plainKeys) << '\t' << pct(c.presses, c.plainKeys)
+            << '\n';
+        table << "| " << (starter ? "starter" : "empty") << " base | " << orderName << " | " << (learn ? "yes" : "no")
+              << " | " << (take == Take::Ctrl ? "Ctrl+n" : "space bar") << " | " << c.words << " | " << c.plainKeys
+              << " | " << c.keys << " | " << pct(c.keys, c.plainKeys) << " % | " << c.presses << " | "
+              << pct(c.presses, c.plainKeys) << " % | " << c.taken << " |\n";
+      }
+    }
+  }
+  std::cout << table.str();
+  if (!tsvFile.empty()) std::ofstream(tsvFile, std::ios::binary) << tsv.str();
+  if (!tableFile.empty()) std::ofstream(tableFile, std::ios::app) << table.str();
+  return true;
 }
 
 }  // namespace mirtal::bench

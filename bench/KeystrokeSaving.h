@@ -11,8 +11,9 @@
 #include <string_view>
 
 namespace mirtal {
+class FrequencyOrder;
 class WordBase;
-}
+}  // namespace mirtal
 
 namespace mirtal::bench {
 
@@ -56,8 +57,54 @@ std::filesystem::path fortunesFolder();
 /// then the second of each and so on, until the count is reached. Their
 /// "-- author" lines are left out, runs of spaces and tabs become one space,
 /// lines are trimmed; each fortune ends with a line break. Nothing when the
-/// folder holds no fortunes.
-std::optional<std::string> FortunesText(const std::filesystem::path& folder, std::size_t words);
+/// folder holds no fortunes. `rounds`, when given, receives how many
+/// fortunes of one file were taken at most.
+std::optional<std::string> FortunesText(const std::filesystem::path& folder, std::size_t words,
+                                        std::size_t* rounds = nullptr);
+
+/// The text the keystroke rows type, Windows-1251: the file named with
+/// --mirtal_text (UTF-8) when there is one, else the fortunes, which must
+/// stay within the first fortunes of each file, those the built-in ranks
+/// leave out. Nothing, with the reason in `why`, when there is none.
+std::optional<std::string> KeystrokeText(std::string& why);
+
+/// The file --mirtal_text names; empty for the fortunes.
+std::filesystem::path& keystrokeTextFile();
+
+/// The order of the slots, and the way the typist takes a word.
+enum class SlotOrder { Alphabetical, Frequent };
+enum class Take { Ctrl, Space };
+
+/// Keys and presses for the words alone typed with the slots.
+struct WordsAloneCount {
+  std::size_t words = 0;
+  std::size_t plainKeys = 0;  // each word's letters and its space
+  std::size_t keys = 0;       // with the slots, Ctrl+n one key
+  std::size_t presses = 0;    // the same, Ctrl+n two presses
+  std::size_t taken = 0;
+};
+
+/// Types the words alone (WordsAlone's text: words each followed by one
+/// space) as a perfect typist who reads all six slots after every key.
+/// Ctrl: the first slot that completes the word is taken with Ctrl+n, which
+/// writes the space too; a take that saves no press is not made in the
+/// press count. Space (with "выбрать первое слово пробелом"): the space bar
+/// takes slot 1 as soon as it is the word; at the word's end a slot 1 that is
+/// not the word would be taken by the space, so the typist takes the word's
+/// own slot with Ctrl+n, or, when it has none, lets the space take slot 1
+/// and mends it (Left, a Backspace for each letter too many, Right, or the
+/// word typed again when the take changed its letters). The slots come in
+/// base order or from `order` (which counts each word as used once typed,
+/// as the window does). With `learn` each word goes into the base once typed.
+WordsAloneCount TypeWordsAlone(WordBase& base, std::string_view wordsAlone, SlotOrder slotOrder, Take take, bool learn,
+                               FrequencyOrder* order);
+
+/// The rows of both orders and both takes on the words alone: base (empty
+/// or starter) and learning as the table's rows. Writes them tab-separated
+/// to `tsvFile` (with a header) unless empty, and as a Markdown table
+/// appended to `tableFile` unless empty; prints the table. Gives false, with
+/// the reason printed, when the text or the starter base is missing.
+bool writeOrderRows(const std::string& tsvFile, const std::string& tableFile);
 
 /// The rows of the keystroke table: the base the typist starts with, and
 /// whether it learns as the text goes.

@@ -17,6 +17,10 @@ void loadShuffled(benchmark::State& state, std::size_t size, bool plain);
 void save(benchmark::State& state, std::size_t size, bool plain);
 /// `kind` is a probe's kind, see probeFor().
 void lookup(benchmark::State& state, std::size_t size, const std::string& kind, bool plain);
+/// The frequency order's lookup on the data set with the ranked words added;
+/// `plain` times the alphabetical lookup on that same base. `kind` is a
+/// probe's kind or "one_letter".
+void lookupFrequent(benchmark::State& state, std::size_t size, const std::string& kind, bool plain);
 void currentWord(benchmark::State& state, std::size_t textBytes, bool plain);
 void learn(benchmark::State& state, std::size_t size, bool plain);
 void learnAndSave(benchmark::State& state, std::size_t size, bool plain);

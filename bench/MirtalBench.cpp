@@ -24,6 +24,7 @@
 #include "bench/StarterBase.h"
 #include "bench/System.h"
 #include "bench/TableReporter.h"
+#include "completion/FrequencyOrder.h"
 #include "tests/QuietSettings.h"
 #include "tests/Reference.h"
 #include "wordbase/WordBase.h"
@@ -131,6 +132,11 @@ void onStarterYear(benchmark::State& state, const std::function<void(const Start
 // The keystroke saving, once a row; its own table (the reporter takes no
 // name without a size and a side). Then the window's busy times with the
 // starter base after a year of learning, each once a repetition.
+bool& orderRowsWanted() {
+  static bool wanted = false;
+  return wanted;
+}
+
 void registerStarter() {
   for (auto [name, row] :
        {std::pair{"empty_learning", TypingRow::EmptyLearning}, std::pair{"starter", TypingRow::Starter},
@@ -142,6 +148,13 @@ void registerStarter() {
         ->Repetitions(1)
         ->Unit(benchmark::kSecond);
   }
+  // Both orders and both takes on the words alone: their own table.
+  benchmark::RegisterBenchmark("keystroke_saving/orders_and_takes",
+                               [](benchmark::State& s) {
+                                 for (auto _ : s) orderRowsWanted() = true;
+                               })
+      ->Iterations(1)
+      ->Repetitions(1);
   const std::string size = "starter_year";
   for (bool plain : {false, true}) {
     add("window_startup", size, plain, true,
@@ -192,6 +205,15 @@ void registerAll() {
             ->Repetitions(5);
       }
     }
+    for (const char* kind : {"one_letter", "early", "late", "none"}) {
+      const std::string k = kind;
+      for (bool plain : {false, true}) {
+        add(std::string("lookup_frequent_") + kind, sizeName(size), plain, false,
+            [=](benchmark::State& s) { lookupFrequent(s, size, k, plain); })
+            ->UseRealTime()
+            ->Repetitions(5);
+      }
+    }
     pair("learn_1MB", size, learn);
     if (big(size)) pair("learn_1MB_and_save", size, learnAndSave);
     pair("t9_first_key", size, t9First);
@@ -220,6 +242,21 @@ void registerAll() {
           ->ReportAggregatesOnly(true);
     }
   }
+  // What the frequency order costs the window, whatever the base: at its
+  // start (the table copied), and at the first use of the ranks (indexed).
+  for (bool used : {false, true}) {
+    benchmark::RegisterBenchmark(used ? "frequency_order_first_use" : "frequency_order_start",
+                                 [used](benchmark::State& s) {
+                                   for (auto _ : s) {
+                                     FrequencyOrder order;
+                                     if (used) benchmark::DoNotOptimize(order.rankedCount());
+                                     benchmark::DoNotOptimize(order);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+  }
   registerStarter();
 }
 
@@ -228,13 +265,17 @@ void registerAll() {
 
 int main(int argc, char** argv) {
   using namespace mirtal::bench;
-  std::string tableFile;
+  std::string tableFile, tsvFile;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--mirtal_child=", 0) == 0) return childMain(argc, argv, arg.substr(15));
     if (arg.rfind("--mirtal_table=", 0) == 0) {
       tableFile = arg.substr(15);
+    } else if (arg.rfind("--mirtal_text=", 0) == 0) {
+      keystrokeTextFile() = arg.substr(14);
+    } else if (arg.rfind("--mirtal_keystrokes_tsv=", 0) == 0) {
+      tsvFile = arg.substr(24);
     } else if (arg.rfind("--mirtal_starter=", 0) == 0) {
       starterFile() = arg.substr(17);
     } else if (arg.rfind("--mirtal_platform=", 0) == 0) {
@@ -251,6 +292,12 @@ int main(int argc, char** argv) {
   int restCount = static_cast<int>(rest.size());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   setDefaultLocale(kLocale);
+  // The keystroke rows alone: no timing runs at all.
+  if (!tsvFile.empty()) {
+    const bool written = writeOrderRows(tsvFile, tableFile);
+    dropStarterData();
+    return written ? 0 : 1;
+  }
   QApplication app(restCount, rest.data());
   benchmark::Initialize(&restCount, rest.data());
   registerAll();
@@ -258,6 +305,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   writeKeystrokeTable(tableFile);
+  if (orderRowsWanted()) writeOrderRows({}, tableFile);
   // Windows go while the application still stands; then the files.
   closeWindows();
   dropDatasets();

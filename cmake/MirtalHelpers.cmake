@@ -174,3 +174,14 @@ function(mirtal_program_path result path)
   endif()
   set(${result} "${path}" PARENT_SCOPE)
 endfunction()
+
+# mirtal_needs_starter_base(name): the test's program is built after the
+# starter base; in a build without it (MIRTAL_STARTER off) the test is listed
+# as not run (Disabled).
+function(mirtal_needs_starter_base name)
+  if(TARGET mirtal_starter_base)
+    add_dependencies(${name} mirtal_starter_base)
+  else()
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+  endif()
+endfunction()

@@ -1,6 +1,7 @@
 #include "completion/Acceptance.h"
 
 #include "completion/Completion.h"
+#include "wordbase/Lowercase.h"
 
 namespace mirtal {
 
@@ -8,6 +9,16 @@ std::string AcceptanceText(std::string_view slotText, std::size_t typedLength, s
   std::string text = RestOfSlot(slotText, typedLength);
   text.append(tail);
   return text;
+}
+
+bool TypedLettersNeedCapitals(std::string_view slotText, std::string_view typed) {
+  if (slotText.size() < typed.size()) return false;
+  bool capitalMissing = false;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (lowerChar(slotText[i]) != lowerChar(typed[i])) return false;
+    if (slotText[i] != typed[i] && lowerChar(slotText[i]) == typed[i]) capitalMissing = true;
+  }
+  return capitalMissing;
 }
 
 void PollCtrlDigits(KeyStateSource& keys, const std::function<void(int slot)>& accept) {

@@ -26,6 +26,11 @@ class KeyStateSource {
 /// `typedLength` bytes, then the tail ("" for the space bar, " " for Ctrl+n).
 std::string AcceptanceText(std::string_view slotText, std::size_t typedLength, std::string_view tail);
 
+/// Whether taking `slotText` must write its own letters over those typed: it
+/// begins with them, case ignored, and has a capital where a small letter
+/// was typed (a name offered for small letters: мос, Москва).
+bool TypedLettersNeedCapitals(std::string_view slotText, std::string_view typed);
+
 /// One poll of Ctrl+1..Ctrl+6, in the order 1 to 6: for each digit key that
 /// answers, Ctrl is asked (only then), and `accept(n)` runs when both did.
 void PollCtrlDigits(KeyStateSource& keys, const std::function<void(int slot)>& accept);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "completion/FrequencyOrder.h"
 #include "wordbase/WordBase.h"
 
 namespace mirtal {
@@ -20,7 +21,8 @@ const std::array<T9LetterGroup, 8>& T9LetterGroups() {
   return groups;
 }
 
-void ApplyT9Key(T9State& state, char digit, std::string_view letters, const WordBase& base) {
+void ApplyT9Key(T9State& state, char digit, std::string_view letters, const WordBase& base,
+                const FrequencyOrder* order) {
   state.digits.push_back(digit);
   const std::size_t n = state.digits.size();
 
@@ -36,6 +38,9 @@ void ApplyT9Key(T9State& state, char digit, std::string_view letters, const Word
   std::erase_if(state.candidates, [&](const std::string& word) {
     return word.size() < n || !isLetter[static_cast<unsigned char>(word[n - 1])];
   });
+
+  // Sorted once, after the first narrowing: the later ones keep the order.
+  if (n == 1 && order != nullptr) order->sort(state.candidates);
 
   if (state.candidates.empty()) return;
   const auto exact = std::find_if(state.candidates.begin(), state.candidates.end(),

@@ -9,6 +9,7 @@
 
 namespace mirtal {
 
+class FrequencyOrder;
 class WordBase;
 
 /// One letter key of the keypad.
@@ -25,7 +26,7 @@ const std::array<T9LetterGroup, 8>& T9LetterGroups();
 /// The word being typed on the keypad.
 struct T9State {
   std::string digits;                   ///< the keys pressed so far
-  std::vector<std::string> candidates;  ///< the words they can still spell, in base order
+  std::vector<std::string> candidates;  ///< the words they can still spell, in the entry's order
   std::string choice;                   ///< the word proposed to the user
 };
 
@@ -35,7 +36,11 @@ struct T9State {
 /// position is one of them. The proposal becomes the first candidate exactly
 /// as long as the digits, else the first candidate; when none is left it
 /// stays as it was. Later keys never read the base again.
-void ApplyT9Key(T9State& state, char digit, std::string_view letters, const WordBase& base);
+/// The candidates are in base order, or, given an `order`, in that order
+/// (the first key sorts them; later keys keep it), so that the proposal is
+/// the most common word of the length typed.
+void ApplyT9Key(T9State& state, char digit, std::string_view letters, const WordBase& base,
+                const FrequencyOrder* order = nullptr);
 
 /// Ends the entry: clears the candidates, the digits and the proposal.
 void ResetT9Entry(T9State& state);

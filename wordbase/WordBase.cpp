@@ -248,6 +248,8 @@ void WordBase::mergeIntoByteIndex(std::vector<std::uint32_t> freshPositions,
 }
 
 void WordBase::rebuildMinTree() {
+  // Every change of the entries ends here.
+  ++m_generation;
   const std::size_t n = m_byBytes.size();
   m_minTree.assign(2 * n, 0);
   std::copy(m_byBytes.begin(), m_byBytes.end(), m_minTree.begin() + static_cast<std::ptrdiff_t>(n));

@@ -130,6 +130,11 @@ class WordBase {
   /// The comparison that orders the base.
   const Collation& collation() const { return m_collation; }
 
+  /// A number that changes whenever the entries do (an addition, a removal,
+  /// a load, a save that merged a file): what was worked out from the
+  /// entries is still true while it stays the same.
+  std::uint64_t generation() const { return m_generation; }
+
  private:
   struct Entry {
     const char* data;
@@ -181,6 +186,7 @@ class WordBase {
   // The words removed since the last load or save, in collation order, none
   // equal to an entry: 16 bytes each, their bytes staying in m_arena.
   std::vector<Entry> m_removed;
+  std::uint64_t m_generation = 0;
 };
 
 /// "колличество слов в базе " followed by the count, in Windows-1251.

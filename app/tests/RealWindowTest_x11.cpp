@@ -105,16 +105,18 @@ TEST_F(RealWindow, KeysGoWhereTheFocusIsAndCtrlTwoTakesTheSecondSuggestion) {
 TEST_F(RealWindow, TabVisitsTheControlsInTheirOrder) {
   open();
   ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
-  EXPECT_EQ(tabWalk(7), (Names{"Button1", "Button3", "Button17", "CheckBox1", "CheckBox2", "Button2", "Memo1"}));
+  EXPECT_EQ(tabWalk(8),
+            (Names{"Button1", "Button3", "Button17", "CheckBox1", "CheckBox2", "CheckBox3", "Button2", "Memo1"}));
 
   // The keypad, shown with the space bar on "T9", takes its place between
   // "Очистить" and the copy button.
   EXPECT_EQ(tabWalk(5).back(), "CheckBox2");
   x.key(XK_space);
   ASSERT_TRUE(waitFor([&] { return form->Edit4->isVisible(); }));
-  EXPECT_EQ(tabWalk(21), (Names{"Button2", "Memo1",    "Button1",  "Button3",  "Edit4",    "Button14",  "Button15",
-                                "Button6", "Button9",  "Button12", "Button5",  "Button8",  "Button11",  "Button4",
-                                "Button7", "Button10", "Button13", "ListBox1", "Button17", "CheckBox1", "CheckBox2"}));
+  EXPECT_EQ(tabWalk(22),
+            (Names{"CheckBox3", "Button2",  "Memo1",    "Button1",  "Button3",   "Edit4",    "Button14", "Button15",
+                   "Button6",   "Button9",  "Button12", "Button5",  "Button8",   "Button11", "Button4",  "Button7",
+                   "Button10",  "Button13", "ListBox1", "Button17", "CheckBox1", "CheckBox2"}));
 }
 
 TEST_F(RealWindow, ClicksReachTheControlUnderThePointer) {

@@ -176,16 +176,22 @@ def check(chain):
     said = speech.wait_for("notification дождь", 10, "the word taken with Ctrl+2")
     assert "добро" not in said, "the word taken is said alone: %r" % said
 
-    # The T9 panel: Shift+Tab twice from the text box reaches "T9".
+    # Shift+Tab twice from the text box reaches the last box, the frequency
+    # order's, which Orca names and leaves unticked; once more, "T9".
     speech.set_mark()
     chain.keys("shift+Tab", "shift+Tab")
+    speech.wait_for("сначала частые слова check box", 10, "the frequency order's check box")
+    speech.wait_for("not checked", 5, "the frequency order's box unticked")
+    speech.set_mark()
+    chain.keys("shift+Tab")
     speech.wait_for("T9 check box", 10, "the T9 check box")
     speech.set_mark()
     chain.keys("space")
     speech.wait_for("checked", 10, "ticking T9")
-    # Fifteen tabs: the buttons, the text box, the proposal box, the keys.
+    # Sixteen tabs: the frequency order's box, the buttons, the text box, the
+    # proposal box, the keys.
     speech.set_mark()
-    chain.keys(*["Tab"] * 15)
+    chain.keys(*["Tab"] * 16)
     speech.wait_for("2 - АБВГ", 20, "the key 2")
     time.sleep(0.5)
     speech.set_mark()
@@ -207,9 +213,10 @@ def check(chain):
     said = speech.wait_for("notification ааааб", 10, "the word taken with Enter")
     assert "вариант" not in said, "the word taken is said alone: %r" % said
 
-    # Back in the text box, the next prefix brings the suggestions back.
+    # Back in the text box (the copy button, the three boxes, the learning
+    # button, the text), the next prefix brings the suggestions back.
     speech.set_mark()
-    chain.keys(*["Tab"] * 5)
+    chain.keys(*["Tab"] * 6)
     speech.wait_for("Текст", 15, "the text box again")
     speech.set_mark()
     chain.keys("Cyrillic_de")
