@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirtal::test::platform {
 
@@ -25,5 +26,9 @@ std::optional<std::string> environmentValue(const char* name);
 
 /// Sets an environment variable, or removes it for nullopt.
 void setEnvironmentValue(const char* name, const std::optional<std::string>& value);
+
+/// The bytes "Сохранить текст" writes for a text given in UTF-8: UTF-8 on
+/// Linux, where other programs read that; Windows-1251 on Windows.
+std::string savedTextBytes(std::string_view utf8);
 
 }  // namespace mirtal::test::platform

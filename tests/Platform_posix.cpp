@@ -35,4 +35,6 @@ void setEnvironmentValue(const char* name, const std::optional<std::string>& val
     ::unsetenv(name);
 }
 
+std::string savedTextBytes(std::string_view utf8) { return std::string(utf8); }
+
 }  // namespace mirtal::test::platform

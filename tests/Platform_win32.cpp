@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "tests/Platform.h"
+#include "tests/TestText.h"
 
 namespace mirtal::test::platform {
 
@@ -23,5 +24,7 @@ int missingFolderError() { return ERROR_PATH_NOT_FOUND; }
 void setEnvironmentValue(const char* name, const std::optional<std::string>& value) {
   ::_putenv_s(name, value ? value->c_str() : "");
 }
+
+std::string savedTextBytes(std::string_view utf8) { return w(utf8); }
 
 }  // namespace mirtal::test::platform

@@ -24,8 +24,10 @@
 #include "app/QtText.h"
 #include "completion/Completion.h"
 #include "t9/T9.h"
+#include "tests/Platform.h"
 #include "tests/Reference.h"
 #include "tests/TestText.h"
+#include "wordbase/Cp1251.h"
 #include "wordbase/Lowercase.h"
 #include "wordbase/WordBase.h"
 
@@ -196,7 +198,9 @@ class RandomInput : public WindowTest {
     // The text is written as it stands when the dialog closes: a Ctrl+n
     // pressed before may still have acted while the dialog was open.
     if (accept) {
-      EXPECT_EQ(fileBytes((name + ".txt").toStdString()), form->Memo1->wholeText());
+      const std::string whole = form->Memo1->wholeText();
+      EXPECT_EQ(fileBytes((name + ".txt").toStdString()),
+                platform::savedTextBytes(utf8(QString::fromStdU16String(mirtal::cp1251::toUtf16(whole)))));
       ++m_saves;
     }
   }
