@@ -333,13 +333,10 @@ void TForm1::connectHandlers() {
     connect(slot, &QWidget::customContextMenuRequested, this,
             [this, slot](const QPoint& pos) { showSlotMenu(slot, pos); });
   }
-  // Window-wide, so that it works wherever the focus is.
-  auto shortcut = [this](const QKeySequence& keys, std::function<void()> action) {
-    auto* s = new QShortcut(keys, this);
-    s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, [this, action] { guarded(action); });
-  };
-  shortcut(QKeySequence::Save, [this] { Button1Click(); });
+  // Ctrl+S, window-wide so that it works wherever the focus is.
+  auto* save = new QShortcut(QKeySequence::Save, this);
+  save->setContext(Qt::WindowShortcut);
+  onSignal(save, &QShortcut::activated, &TForm1::Button1Click);
   Timer2->start();
   Timer4->start();
 }
