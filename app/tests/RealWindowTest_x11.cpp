@@ -201,6 +201,28 @@ TEST_F(RealWindow, AClickOnASlotTakesItsWord) {
   EXPECT_TRUE(waitFor([&] { return memoText() == "дорога д"; })) << memoText();
 }
 
+TEST_F(RealWindow, AChordHeldAcrossSeveralTicksTakesOneWord) {
+  open("дом\r\nдорога\r\n");
+  clickOn(form->Memo1);
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  x.type("до");
+  ASSERT_TRUE(waitFor([&] { return slotTexts()[1] == "дорога"; })) << ::testing::PrintToString(slotTexts());
+  // A slow release: 1.3 s, two ticks of the key poll and the keyboard's
+  // repeats, before Ctrl+2 is let go.
+  x.press(XK_Control_L);
+  x.press(XK_2);
+  QTest::qWait(1300);
+  x.release(XK_2);
+  x.release(XK_Control_L);
+  QTest::qWait(1100);
+  EXPECT_EQ(memoText(), "дорога ");
+  // Pressed again, it takes again: slot 1 is empty now, so a space.
+  x.press(XK_Control_L);
+  x.key(XK_2);
+  x.release(XK_Control_L);
+  EXPECT_TRUE(waitFor([&] { return memoText() == "дорога  "; })) << memoText();
+}
+
 TEST_F(RealWindow, CtrlWheelOverTheTextOrASlotSizesTheWords) {
   open("шкаф\r\n");
   clickOn(form->Memo1);
