@@ -25,10 +25,26 @@ std::map<const QObject*, std::function<void()>>& clickActions() {
 }
 
 // A slot reads as its number and its word, "Вариант 2 дорога", so flat
-// review and object navigation find the word where the eye does.
+// review and object navigation find the word where the eye does. It is a
+// button: a click takes its word, and so does its press action; an empty
+// slot takes nothing and says it is unavailable.
 class SlotAccessible : public QAccessibleWidget {
  public:
-  explicit SlotAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  explicit SlotAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Button) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (static_cast<QLabel*>(widget())->text().isEmpty()) s.disabled = true;
+    return s;
+  }
+  QStringList actionNames() const override {
+    if (static_cast<QLabel*>(widget())->text().isEmpty()) return {};
+    return {pressAction()};
+  }
+  void doAction(const QString& name) override {
+    if (name != pressAction() || static_cast<QLabel*>(widget())->text().isEmpty()) return;
+    const auto found = clickActions().find(widget());
+    if (found != clickActions().end()) found->second();
+  }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     auto* label = static_cast<QLabel*>(widget());
@@ -319,10 +335,12 @@ void markMainWindow(QWidget* window) {
 
 void hideFromAssistiveTechnology(QWidget* widget) { widget->setProperty(kHiddenProperty, true); }
 
-void markSuggestionSlot(QLabel* label, int number) {
+void markSuggestionSlot(QLabel* label, int number, std::function<void()> take) {
   installFactory();
   label->setProperty(kSlotProperty, number);
+  clickActions()[label] = std::move(take);
   forgetInterface(label);
+  QObject::connect(label, &QObject::destroyed, [label] { clickActions().erase(label); });
 }
 
 void announceCaptionChange(QLabel* label) {

@@ -40,8 +40,9 @@ void markMainWindow(QWidget* window);
 /// labels that only hold state).
 void hideFromAssistiveTechnology(QWidget* widget);
 
-/// Makes a label a suggestion slot: it reads "Вариант n" and its word.
-void markSuggestionSlot(QLabel* label, int number);
+/// Makes a label a suggestion slot: a button that reads "Вариант n" and its
+/// word, whose press action runs `take` while it holds a word.
+void markSuggestionSlot(QLabel* label, int number, std::function<void()> take);
 
 /// Tells assistive technology that a label's text, which is its name, changed.
 void announceCaptionChange(QLabel* label);

@@ -83,13 +83,19 @@ bool AppKeyState::query(int virtualKey) {
   if (!k) return false;
   if (k == &m_control) {
     const bool answer = m_control.down || m_askedDigitChord;
+    // The chord is taken now: while it stays held it is no new press.
+    if (answer && m_askedDigit) m_askedDigit->spent = true;
     m_askedDigitChord = false;
+    m_askedDigit = nullptr;
     return answer;
   }
   // The poll right after a chord taken at once would take the same press
   // again whenever a tick fell into it, however short it was.
-  const bool answer = (k->down || k->pressedSince) && !k->pollPassesIt;
-  if (k != &m_space) m_askedDigitChord = answer && (k->chordSince || (k->down && m_control.down));
+  const bool answer = ((k->down && !k->spent) || k->pressedSince) && !k->pollPassesIt;
+  if (k != &m_space) {
+    m_askedDigitChord = answer && (k->chordSince || (k->down && m_control.down));
+    m_askedDigit = answer ? k : nullptr;
+  }
   k->pressedSince = k->chordSince = k->pollPassesIt = false;
   return answer;
 }
@@ -104,12 +110,20 @@ void AppKeyState::keyDown(int virtualKey, bool autoRepeat) {
   // memory for the poll.
   if (k->takenAtOnce) return;
   const bool wasDown = k->down;
+  if (!wasDown && !autoRepeat) k->spent = false;
   k->down = true;
+  // A held chord's repeats are the same press, already taken.
+  if (k->spent) return;
   k->pressedSince = true;
-  // Both keys down at one moment, in whichever order they went down.
+  // Both keys down at one moment, in whichever order they went down; a Ctrl
+  // pressed anew makes a new chord with a digit still held. Every key that
+  // comes with Ctrl down passes here too, and is no new Ctrl.
   if (k == &m_control) {
-    for (Key& d : m_digits)
+    if (wasDown) return;
+    for (Key& d : m_digits) {
+      d.spent = d.takenAtOnce = d.pollPassesIt = false;
       if (d.down) d.chordSince = true;
+    }
   } else if (k != &m_space && m_control.down) {
     // A key's repeat is no new press (its first press may have gone to
     // another program): the poll takes it while it is held.
@@ -117,14 +131,20 @@ void AppKeyState::keyDown(int virtualKey, bool autoRepeat) {
       k->chordSince = true;
       return;
     }
-    k->takenAtOnce = k->pollPassesIt = true;
+    k->takenAtOnce = k->pollPassesIt = k->spent = true;
     k->pressedSince = k->chordSince = false;
     emit chordPressed(static_cast<int>(k - m_digits.data()) + 1);
   }
 }
 
 void AppKeyState::keyUp(int virtualKey) {
-  if (Key* k = slotFor(virtualKey)) k->down = k->takenAtOnce = k->pollPassesIt = false;
+  if (virtualKey == vk::Control) return controlUp();
+  if (Key* k = slotFor(virtualKey)) k->down = k->takenAtOnce = k->pollPassesIt = k->spent = false;
+}
+
+void AppKeyState::controlUp() {
+  m_control.down = false;
+  for (Key& d : m_digits) d.spent = false;
 }
 
 bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
@@ -141,7 +161,7 @@ bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
       if (ke->modifiers() & Qt::ControlModifier)
         keyDown(vk::Control);
       else if (virtualKey != vk::Control)
-        m_control.down = false;
+        controlUp();
       keyDown(virtualKey, ke->isAutoRepeat());
       break;
     }
@@ -154,7 +174,7 @@ bool AppKeyState::eventFilter(QObject* watched, QEvent* event) {
       // Releases while another program has the keyboard never reach us, so
       // every key counts as up; what was pressed before is still taken.
       m_space.down = m_control.down = false;
-      for (Key& d : m_digits) d.down = d.takenAtOnce = d.pollPassesIt = false;
+      for (Key& d : m_digits) d.down = d.takenAtOnce = d.pollPassesIt = d.spent = false;
       break;
     default:
       break;

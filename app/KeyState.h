@@ -43,9 +43,10 @@ class AppKeyState : public QObject, public KeyStateSource {
 
  signals:
   /// A digit went down while Ctrl was down: a chord seen as it happened, to
-  /// be taken at once, before the next key. That press is then spent: the
-  /// next poll passes it by, and the polls after that repeat it while it is
-  /// still held, as they repeat a chord taken at a poll.
+  /// be taken at once, before the next key. That press is then spent: no
+  /// poll takes it again while it is held, as no poll takes a chord twice
+  /// (a slow release or a tremor must not insert again); Ctrl or the digit
+  /// let go and pressed again is a new press.
   void chordPressed(int slot);
 
  protected:
@@ -58,14 +59,18 @@ class AppKeyState : public QObject, public KeyStateSource {
     bool chordSince = false;    // digits only: Ctrl was down with it since its previous query
     bool takenAtOnce = false;   // digits only: this press was a chord taken as it went down
     bool pollPassesIt = false;  // digits only: taken at once, and no poll has seen it since
+    bool spent = false;         // digits only: this press made a chord that was taken, at once or at a poll
   };
   Key* slotFor(int virtualKey);
   void keyDown(int virtualKey, bool autoRepeat = false);
   void keyUp(int virtualKey);
+  /// Ctrl is up: a digit still held makes a new chord only with a new Ctrl.
+  void controlUp();
 
   Key m_space, m_control;
   std::array<Key, 6> m_digits{};
   bool m_askedDigitChord = false;    // the chord memory of the digit asked last
+  Key* m_askedDigit = nullptr;       // the digit asked last, when it answered
   quint32 m_firstDigitScanCode = 0;  // scan code of the digit 1 key; 0 where unknown
 };
 

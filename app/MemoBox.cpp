@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QWheelEvent>
 #include <memory>
 
 #include "app/QtText.h"
@@ -134,6 +135,14 @@ void MemoBox::insertFromMimeData(const QMimeData* source) {
   QMimeData plain;
   plain.setText(representable(source->text()));
   QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+void MemoBox::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    event->ignore();
+    return;
+  }
+  QPlainTextEdit::wheelEvent(event);
 }
 
 }  // namespace mirtal

@@ -39,6 +39,8 @@ class MemoBox : public QPlainTextEdit {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
+  /// Ctrl+wheel is left to the window, which sizes the text.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   std::function<void(QMenu&)> m_extendMenu;

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTranslator>
@@ -34,6 +35,7 @@
 #include "app/Launcher.h"
 #include "app/MemoBox.h"
 #include "app/QtText.h"
+#include "app/SavedText.h"
 #include "app/SlotLabel.h"
 #include "app/TextDraft.h"
 #include "app/TextSaveDialog.h"
@@ -193,11 +195,16 @@ void TForm1::buildControls() {
   Label9 = slot("Label9", 392, 20);
   Label15 = slot("Label15", 392, 44);
   Label16 = slot("Label16", 392, 68);
+  m_designTextFont = font();
+  m_designSlotFont = big;
   int number = 0;
   for (QLabel* slot : SuggestionSlots()) {
     slot->setFont(big);
     slot->adjustSize();
-    markSuggestionSlot(slot, ++number);
+    ++number;
+    markSuggestionSlot(slot, number, [this, number] {
+      guarded([this, number] { AcceptSuggestion(number, CurrentWord().size(), " "); });
+    });
   }
 
   CheckBox1 = new QCheckBox(ru("выбрать первое слово пробелом"), this);
@@ -299,6 +306,11 @@ void TForm1::buildControls() {
                                  Button9,  Button12, Button5,  Button8,   Button11,  Button4,  Button7,  Button10,
                                  Button13, ListBox1, Button17, CheckBox1, CheckBox2, CheckBox3};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+  // Tab still reaches every button and box, but a click leaves the keyboard
+  // where it was: the letters typed after a click went nowhere and the space
+  // worked the clicked control again.
+  for (QAbstractButton* b : findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    b->setFocusPolicy(Qt::TabFocus);
   // The first control in tab order that takes the focus has it at start.
   Button2->setFocus();
 }
@@ -338,6 +350,10 @@ void TForm1::connectHandlers() {
     connect(slot, &QWidget::customContextMenuRequested, this,
             [this, slot](const QPoint& pos) { showSlotMenu(slot, pos); });
   }
+  // Ctrl+S, window-wide so that it works wherever the focus is.
+  auto* save = new QShortcut(QKeySequence::Save, this);
+  save->setContext(Qt::WindowShortcut);
+  onSignal(save, &QShortcut::activated, &TForm1::Button1Click);
   Timer2->start();
   Timer4->start();
 }
@@ -414,10 +430,16 @@ void TForm1::setCaption(QLabel* label, const std::string& cp1251Text) {
   label->setText(text);
   // A slot takes its size from its room at once: sized to its whole word
   // first, the window would grow to that width for a moment.
-  if (qobject_cast<SlotLabel*>(label))
+  if (qobject_cast<SlotLabel*>(label)) {
     cutSlot(label);
-  else
+    // A filled slot takes its word when clicked.
+    if (text.isEmpty())
+      label->unsetCursor();
+    else
+      label->setCursor(Qt::PointingHandCursor);
+  } else {
     label->adjustSize();
+  }
   announceCaptionChange(label);
 }
 
@@ -431,6 +453,9 @@ void TForm1::childEvent(QChildEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   siteLinkEvent(watched, event);
   if (candidateListEvent(watched, event)) return true;
+  if (slotClickEvent(watched, event)) return true;
+  if (markAfterTakenSpace(watched, event)) return true;
+  if (textSizeKeyEvent(watched, event)) return true;
   memoKeyEvent(watched, event);
   refitOnControlChange(watched, event);
   return QWidget::eventFilter(watched, event);
@@ -452,13 +477,59 @@ bool TForm1::candidateListEvent(QObject* watched, QEvent* event) {
   return true;
 }
 
+bool TForm1::slotClickEvent(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  const auto labels = SuggestionSlots();
+  const auto found = std::find(labels.begin(), labels.end(), watched);
+  if (found == labels.end() || (*found)->text().isEmpty()) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  // A press that slid off the slot before the release is no click.
+  if (mouse->button() != Qt::LeftButton || !(*found)->rect().contains(mouse->position().toPoint())) return false;
+  const int slot = static_cast<int>(found - labels.begin()) + 1;
+  guarded([this, slot] { AcceptSuggestion(slot, CurrentWord().size(), " "); });
+  return true;
+}
+
+bool TForm1::markAfterTakenSpace(QObject* watched, QEvent* event) {
+  if (watched != Memo1 || event->type() != QEvent::KeyPress) return false;
+  static const QString kMarks = QStringLiteral(",.!?:;…)»”");
+  const auto* key = static_cast<QKeyEvent*>(event);
+  // Ctrl+Shift+1 gives "!" but is a chord, not a mark.
+  if ((key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier)) return false;
+  const QString text = key->text();
+  if (text.size() != 1 || !kMarks.contains(text)) return false;
+  if (!putMarkBeforeTakenSpace(text)) return false;
+  hideLearnedNote();
+  return true;
+}
+
+bool TForm1::putMarkBeforeTakenSpace(const QString& mark) {
+  QTextCursor cursor = Memo1->textCursor();
+  if (m_takenSpaceEnd <= 0 || cursor.hasSelection() || cursor.position() != m_takenSpaceEnd ||
+      Memo1->document()->characterAt(m_takenSpaceEnd - 1) != QLatin1Char(' '))
+    return false;
+  // One edit, so that undo takes the mark back and the space with it.
+  cursor.beginEditBlock();
+  cursor.deletePreviousChar();
+  cursor.insertText(mark + QLatin1Char(' '));
+  cursor.endEditBlock();
+  Memo1->setTextCursor(cursor);
+  // A second mark («?!», «…»») goes before the space too.
+  m_takenSpaceEnd = cursor.position();
+  return true;
+}
+
 void TForm1::memoKeyEvent(QObject* watched, QEvent* event) {
   if (watched != Memo1) return;
   // Typing on: the note of the last learning has been seen.
   if (event->type() == QEvent::KeyPress) hideLearnedNote();
-  if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+  if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+    // Any other key that types keeps the space where it is; a Ctrl chord
+    // types nothing (and may just have taken a word).
+    const Qt::KeyboardModifiers mods = static_cast<QKeyEvent*>(event)->modifiers();
+    if (!(mods & Qt::ControlModifier) || (mods & Qt::AltModifier)) m_takenSpaceEnd = -1;
     guarded([this] { Memo1KeyPress(); });
-  else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+  } else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
     guarded([this] { Memo1KeyUp(); });
 }
 
@@ -634,6 +705,8 @@ void TForm1::Memo1KeyPress() {
   const std::size_t typed = CurrentWord().size();
   if (!m_keys->query(vk::Space)) return;
   AcceptSuggestion(1, typed, {});
+  // The space key goes in right after the word.
+  m_takenSpaceEnd = Memo1->textCursor().position() + 1;
 }
 
 void TForm1::Memo1KeyUp() {
@@ -670,6 +743,7 @@ void TForm1::AcceptSuggestion(int slot, std::size_t typedLength, const std::stri
   } else {
     InsertAtCaret(AcceptanceText(word, typedLength, tail));
   }
+  m_takenSpaceEnd = tail.empty() ? -1 : Memo1->textCursor().position();
   ClearSuggestionSlots();
   m_announcer->say(taken);
 }
@@ -722,7 +796,7 @@ bool TForm1::saveText() {
   // The dialog saw the name without ".txt", so it cannot have asked.
   std::error_code ec;
   if (std::filesystem::exists(file, ec) && !isLastWritten(file) && !confirmReplace(file)) return false;
-  writeWholeFile(file, Memo1->wholeText(), &m_writtenIdentity);
+  writeWholeFile(file, SavedTextBytes(Memo1->wholeText()), &m_writtenIdentity);
   m_writtenFile = std::filesystem::absolute(file, ec);
   m_textUnsaved = false;
   m_draft->discard();
@@ -836,13 +910,18 @@ void TForm1::resetT9() {
   putT9State(std::move(state));
 }
 
-void TForm1::Button4Click() { InsertAtCaret(". "); }
+void TForm1::Button4Click() {
+  if (!putMarkBeforeTakenSpace(QStringLiteral("."))) InsertAtCaret(". ");
+}
 
-void TForm1::Button13Click() { InsertAtCaret(", "); }
+void TForm1::Button13Click() {
+  if (!putMarkBeforeTakenSpace(QStringLiteral(","))) InsertAtCaret(", ");
+}
 
 void TForm1::Button14Click() {
   const QString taken = Edit4->text();
   InsertAtCaret(fromQ(taken) + ' ');
+  m_takenSpaceEnd = Memo1->textCursor().position();
   resetT9();
   m_announcer->say(taken);
 }
@@ -855,6 +934,7 @@ void TForm1::ListBox1DblClick() {
   const auto row = static_cast<std::size_t>(selected.front().row());
   const std::string taken = m_candidates->items().at(row);
   InsertAtCaret(taken + ' ');
+  m_takenSpaceEnd = Memo1->textCursor().position();
   resetT9();
   m_announcer->say(toQ(taken));
 }

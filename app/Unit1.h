@@ -2,6 +2,7 @@
 // The main window: its controls, its layout and its handlers. The handlers
 // read and write controls and call the core; the logic lives in the core.
 
+#include <QFont>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -21,6 +22,7 @@ class QMenu;
 class QMessageBox;
 class QPushButton;
 class QTimer;
+class QWheelEvent;
 
 namespace mirtal {
 class Announcer;
@@ -93,6 +95,7 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void buildControls();
@@ -137,6 +140,8 @@ class TForm1 : public QWidget {
   bool refusesTextName(const QString& chosen);
   // Telling what a learning added, and taking words out again.
   void showLearned(const std::vector<std::string>& added);
+  /// The count's tooltip: the whole list of the last learning still in the base.
+  void showLearnedList(const std::vector<std::string>& words);
   void hideLearnedNote();
   void extendMemoMenu(QMenu& menu);
   void showSlotMenu(QLabel* slot, const QPoint& pos);
@@ -155,6 +160,14 @@ class TForm1 : public QWidget {
   void siteLinkEvent(QObject* watched, QEvent* event);
   bool candidateListEvent(QObject* watched, QEvent* event);
   void memoKeyEvent(QObject* watched, QEvent* event);
+  /// A click on a filled slot takes its word as Ctrl+n does.
+  bool slotClickEvent(QObject* watched, QEvent* event);
+  /// A mark typed right after the space that taking a word put in goes
+  /// before that space; true when the key was so handled.
+  bool markAfterTakenSpace(QObject* watched, QEvent* event);
+  /// Puts a mark in before the space that taking a word put in, when the
+  /// caret stands right after it; false when it does not.
+  bool putMarkBeforeTakenSpace(const QString& mark);
   /// The window's fitting rule: whenever a control appears, disappears,
   /// moves or resizes, the window fits itself to its visible controls.
   void refitOnControlChange(QObject* watched, QEvent* event);
@@ -178,9 +191,26 @@ class TForm1 : public QWidget {
   void setCaption(QLabel* label, const std::string& cp1251Text);
   /// The window takes exactly the rectangle of its visible controls.
   void fitToControls();
-  /// Moves a window that has grown by `grownBy` past the screen's right edge
-  /// back onto it, by no more than it grew.
-  void keepOnScreen(int grownBy);
+  /// Moves a window that has grown past the screen's right or bottom edge
+  /// back onto it, by no more than it grew, never past the left or top edge.
+  void keepOnScreen(int grownRight, int grownDown);
+  /// Where the window may stand on its screen (the whole desktop's room where
+  /// the screen is unknown).
+  QRect screenRoom() const;
+
+ public:
+  /// The size of the user's words (the text box, the slots, the T9 proposal
+  /// and list) in points; 0 is the design's own sizes.
+  int textPoints() const { return m_textPoints; }
+  void setTextPoints(int points);
+  static constexpr int kSmallestTextPoints = 8, kLargestTextPoints = 28;
+
+ private:
+  /// Ctrl+plus, Ctrl+minus, Ctrl+wheel: `steps` points larger (smaller when negative).
+  void changeTextSize(int steps);
+  /// Ctrl+plus (or Ctrl+=), Ctrl+minus and Ctrl+0 in any control; true when
+  /// the key was one of them.
+  bool textSizeKeyEvent(QObject* watched, QEvent* event);
   /// The widest a suggestion slot may be before its word is cut.
   int slotRoom(const QLabel* label) const;
   /// Gives a slot its whole word's width, or its room when that is less.
@@ -209,6 +239,12 @@ class TForm1 : public QWidget {
   std::vector<std::string> m_lastLearned;  // what the last learning click added and is still in the base
   bool m_closeWithoutSaving = false;
   mirtal::TextDraft* m_draft = nullptr;
+  int m_textPoints = 0;
+  QFont m_designTextFont, m_designSlotFont;
+  int m_wheelRest = 0;       // a wheel's part of a step not yet turned into a size
+  int m_slotRowGrowth = 0;   // how much taller than the design each slot row now is
+  int m_edit4Growth = 0;     // how much taller than the design the T9 proposal now is
+  int m_takenSpaceEnd = -1;  // where the caret stands after the space taking a word put in; -1 when none
   bool m_fitting = false;
   bool m_centred = false;
   int m_textLength = 0;  // Memo1's length at its last change: a word ends only as the text grows

@@ -1,7 +1,7 @@
 // The window's fitting rule: it takes exactly the rectangle of its visible
 // controls, whenever one appears, disappears, moves or resizes; a suggestion
-// slot gets the room its row leaves it; the window starts centred and never
-// moves by itself but to keep a grown window on the screen.
+// slot gets the room its row leaves it; the window starts centred, wholly on
+// its screen, and never moves by itself but to keep a grown window on it.
 
 #include <QEvent>
 #include <QLabel>
@@ -62,23 +62,33 @@ void TForm1::fitToControls() {
     if (!shift.isNull())
       for (QWidget* w : children)
         if (!w->isWindow()) w->move(w->pos() - shift);
-    const int grownBy = covered.width() - width();
+    const int grownRight = covered.width() - width(), grownDown = covered.height() - height();
     setFixedSize(covered.size());
-    if (grownBy > 0) keepOnScreen(grownBy);
+    if (grownRight > 0 || grownDown > 0) keepOnScreen(grownRight, grownDown);
   }
   m_fitting = false;
 }
 
-void TForm1::keepOnScreen(int grownBy) {
-  // A window that grows to the right (the T9 panel shown) must not run off
-  // the screen's edge: it moves left as far as it grew past it. One that
-  // stood past the edge already, where the user put it, stays there.
+QRect TForm1::screenRoom() const {
   const QScreen* screen = this->screen();
-  if (!isVisible() || !screen) return;
-  const QRect room = screen->availableGeometry();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TForm1::keepOnScreen(int grownRight, int grownDown) {
+  // A window that grows to the right (the T9 panel shown) or down (larger
+  // text) must not run off the screen's edge: it moves back as far as it grew
+  // past it, never past the left or top edge, so that its corner and the
+  // text box stay in sight. One that stood past the edge already, where the
+  // user put it, stays there.
+  if (!isVisible() || !this->screen()) return;
+  const QRect room = screenRoom();
   const QRect frame = frameGeometry();
-  const int overrun = std::min(frame.right() - room.right(), grownBy);
-  if (overrun > 0) move(std::max(room.left(), frame.left() - overrun), frame.top());
+  const int overRight = std::min(frame.right() - room.right(), grownRight);
+  const int overDown = std::min(frame.bottom() - room.bottom(), grownDown);
+  QPoint to = frame.topLeft();
+  if (overRight > 0) to.setX(std::max(room.left(), frame.left() - overRight));
+  if (overDown > 0) to.setY(std::max(room.top(), frame.top() - overDown));
+  if (to != frame.topLeft()) move(to);
 }
 
 void TForm1::refitOnControlChange(QObject* watched, QEvent* event) {
@@ -105,10 +115,13 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!m_centred) {
     m_centred = true;
-    if (QScreen* screen = this->screen()) {
+    if (this->screen()) {
+      // Centred; a window larger than its screen (a large scale factor on a
+      // small screen) keeps its title bar and top-left corner on it.
+      const QRect room = screenRoom();
       QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
+      frame.moveCenter(room.center());
+      move(std::max(frame.left(), room.left()), std::max(frame.top(), room.top()));
     }
   }
 }

@@ -41,16 +41,35 @@ QString someWords(const std::vector<std::string>& words) {
   return text;
 }
 
+QString learnedText(const std::vector<std::string>& words, bool whole) {
+  QStringList all;
+  if (whole)
+    for (const std::string& word : words) all << shown(word);
+  return ru("Запомнены новые слова (%1): %2")
+      .arg(static_cast<qulonglong>(words.size()))
+      .arg(whole ? all.join(QStringLiteral(", ")) : someWords(words));
+}
+
 }  // namespace
 
-void TForm1::showLearned(const std::vector<std::string>& added) {
-  if (added.empty()) {
+void TForm1::showLearnedList(const std::vector<std::string>& words) {
+  if (words.empty()) {
     Label1->setToolTip({});
-    hideLearnedNote();
+    Label1->setAccessibleDescription({});
     return;
   }
-  const QString text =
-      ru("Запомнены новые слова (%1): %2").arg(static_cast<qulonglong>(added.size())).arg(someWords(added));
+  // The whole list, wrapped (only a rich-text tooltip wraps), however long:
+  // the note shows a few words only.
+  const QString whole = learnedText(words, true);
+  Label1->setToolTip(QStringLiteral("<p>") + whole.toHtmlEscaped() + QStringLiteral("</p>"));
+  Label1->setAccessibleDescription(whole);
+}
+
+void TForm1::showLearned(const std::vector<std::string>& added) {
+  showLearnedList(added);
+  // A click that found nothing new says so, or the user cannot tell it from
+  // a click that did not happen.
+  const QString text = added.empty() ? ru("Новых слов нет") : learnedText(added, false);
   // Beside the count, over the window rather than in it: nothing moves. A
   // note of the window's own rather than Qt's tooltip, so that it goes at
   // once when the window closes or the user types on.
@@ -67,7 +86,6 @@ void TForm1::showLearned(const std::vector<std::string>& added) {
     m_learnedNoteTimer->setSingleShot(true);
     connect(m_learnedNoteTimer, &QTimer::timeout, this, &TForm1::hideLearnedNote);
   }
-  Label1->setToolTip(text);
   m_learnedNote->setText(text);
   m_learnedNote->adjustSize();
   m_learnedNote->move(Label1->mapToGlobal(QPoint(0, Label1->height())));
@@ -125,9 +143,15 @@ void TForm1::askAndRemove(std::vector<std::string> words) {
   box.setEscapeButton(QMessageBox::No);
   if (box.exec() != QMessageBox::Yes) return;
 
+  const std::size_t learnedBefore = m_lastLearned.size();
   for (const std::string& word : words) {
     WordBase->remove(word);
     std::erase(m_lastLearned, word);
+  }
+  // The note must not name words that are gone.
+  if (m_lastLearned.size() != learnedBefore) {
+    hideLearnedNote();
+    showLearnedList(m_lastLearned);
   }
   setCaption(Label1, WordCountText(*WordBase));
   // The slots change at once, not at the next key.

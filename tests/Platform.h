@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirtal::test::platform {
 
@@ -30,5 +31,9 @@ void setEnvironmentValue(const char* name, const std::optional<std::string>& val
 /// its exit code, or -1 when it was ended by a signal. Throws
 /// std::runtime_error when it cannot be started.
 int runThisProgram(const std::string& argument);
+
+/// The bytes "Сохранить текст" writes for a text given in UTF-8: UTF-8 on
+/// Linux, where other programs read that; Windows-1251 on Windows.
+std::string savedTextBytes(std::string_view utf8);
 
 }  // namespace mirtal::test::platform

@@ -53,4 +53,6 @@ int runThisProgram(const std::string& argument) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string savedTextBytes(std::string_view utf8) { return std::string(utf8); }
+
 }  // namespace mirtal::test::platform

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/Platform.h"
+#include "tests/TestText.h"
 
 namespace mirtal::test::platform {
 
@@ -45,5 +46,7 @@ int runThisProgram(const std::string& argument) {
   ::CloseHandle(info.hProcess);
   return static_cast<int>(code);
 }
+
+std::string savedTextBytes(std::string_view utf8) { return w(utf8); }
 
 }  // namespace mirtal::test::platform

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -150,14 +151,51 @@ TEST_F(Acceptance, TheRestGoesInAtTheCaretInTheMiddleOfTheText) {
   EXPECT_EQ(memoText(), "xога  дор");
 }
 
-TEST_F(Acceptance, HeldCombinationActsAtEveryTick) {
+TEST_F(Acceptance, AHeldChordActsOnceAndAPressAgainActsAgain) {
+  // A tremor or a slow release holds the chord across several ticks, the
+  // keyboard repeating the digit meanwhile: one press, one word. Letting go
+  // of Ctrl or of the digit and pressing it again is a new press.
+  enum Again { None, CtrlAgain, DigitAgain };
+  struct Case {
+    const char* name;
+    Again again;
+    const char* result;
+  } cases[] = {
+      {"held 1.3 s", None, "дорога "},
+      {"held, Ctrl let go and pressed again", CtrlAgain, "дорога  "},
+      {"held, the digit let go and pressed again", DigitAgain, "дорога  "},
+  };
   open("дорога\r\n");
-  type("до");
-  ctrlDigits({1}, nullptr, 1150);
-  // The rest and a space at the first tick, one more space at each further one.
-  const std::string text = memoText();
-  EXPECT_EQ(text.rfind("дорога  ", 0), 0u) << text;
-  EXPECT_GE(text.size(), std::string("дорога  ").size());
+  const QString one = QStringLiteral("1");
+  // 1.3 s of the keyboard's repeats of the held digit, one every 100 ms.
+  auto hold = [&] {
+    for (int i = 0; i < 13; ++i) {
+      QTest::qWait(100);
+      QKeyEvent repeat(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, one, true);
+      QApplication::sendEvent(form->Memo1, &repeat);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOver("до");
+    ctrlDown();
+    sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, one);
+    hold();
+    if (c.again == CtrlAgain) {
+      ctrlUp();
+      waitTicks(1);
+      ctrlDown();
+    } else if (c.again == DigitAgain) {
+      sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, one);
+      QTest::qWait(100);
+      sendKey(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, one);
+    }
+    if (c.again != None) hold();
+    sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, one);
+    ctrlUp();
+    waitTicks(2);
+    EXPECT_EQ(memoText(), c.result);
+  }
 }
 
 TEST_F(Acceptance, TwoCombinationsInOneTickGiveTheRestThenASpace) {
@@ -175,6 +213,105 @@ TEST_F(Acceptance, CtrlDigitWorksWhileAPanelKeyHasTheFocus) {
   ctrlDigits({3}, form->Button7);
   EXPECT_EQ(memoText(), "друг ");
   EXPECT_TRUE(form->Button7->hasFocus());
+}
+
+TEST_F(Acceptance, AClickOnAFilledSlotTakesItsWordAsCtrlDigitDoes) {
+  struct Case {
+    const char* typed;
+    int slot;
+    const char* result;
+    bool pointingHand;
+  } cases[] = {
+      {"до", 2, "дорога ", true},
+      {"д", 3, "друг ", true},
+      {"дом", 1, "дом ", true},  // the whole word typed: only the space
+      {"до", 5, "до", false},    // an empty slot takes nothing
+  };
+  open("дом\r\nдорога\r\nдруг\r\n");
+  form->Memo1->setFocus();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " slot " + std::to_string(c.slot));
+    form->Memo1->clear();
+    type(c.typed);
+    QLabel* slot = form->SuggestionSlots()[static_cast<std::size_t>(c.slot - 1)];
+    EXPECT_EQ(slot->cursor().shape() == Qt::PointingHandCursor, c.pointingHand);
+    // Through the window, as the window system delivers a click.
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, slot->mapTo(form.get(), slot->rect().center()));
+    EXPECT_EQ(memoText(), c.result);
+    EXPECT_EQ(caret(), form->Memo1->toPlainText().size());
+    EXPECT_TRUE(form->Memo1->hasFocus());
+    if (c.pointingHand) {
+      EXPECT_EQ(slotTexts(), std::vector<std::string>(6, ""));
+      EXPECT_NE(slot->cursor().shape(), Qt::PointingHandCursor);
+    }
+  }
+}
+
+TEST_F(Acceptance, AMarkAfterTheSpaceOfATakenWordGoesBeforeThatSpace) {
+  enum Take { ByCtrl, BySpace, ByT9Word, Typed };
+  struct Case {
+    const char* name;
+    Take take;
+    const char* after;  // typed after the word, or the T9 key to click
+    const char* result;
+  } cases[] = {
+      {"comma", ByCtrl, ",", "Сегодня, "},
+      {"full stop", ByCtrl, ".", "Сегодня. "},
+      {"two marks", ByCtrl, "?!", "Сегодня?! "},
+      {"ellipsis and a closing quote", ByCtrl, "…»", "Сегодня…» "},
+      {"the other marks", ByCtrl, ":", "Сегодня: "},
+      {"semicolon", ByCtrl, ";", "Сегодня; "},
+      {"closing bracket", ByCtrl, ")", "Сегодня) "},
+      {"closing double quote", ByCtrl, "”", "Сегодня” "},
+      {"a letter keeps the space", ByCtrl, "и,", "Сегодня и,"},
+      {"a dash is no such mark", ByCtrl, "-", "Сегодня -"},
+      {"an opening quote is no such mark", ByCtrl, "«", "Сегодня «"},
+      {"Backspace and a typed space", ByCtrl, "\b ,", "Сегодня ,"},
+      {"taken with the space bar", BySpace, ",", "Сегодня, "},
+      {"a T9 word", ByT9Word, "!", "сегодня! "},
+      {"a space typed by hand stays", Typed, ",", "Сегодня ,"},
+      {"the T9 comma key", ByCtrl, "Button13", "Сегодня, "},
+      {"the T9 full stop key", ByCtrl, "Button4", "Сегодня. "},
+      {"the T9 comma key after a typed space", Typed, "Button13", "Сегодня , "},
+  };
+  open("сегодня\r\n");
+  form->CheckBox2->click();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Memo1->clear();
+    form->CheckBox1->setChecked(c.take == BySpace);
+    switch (c.take) {
+      case ByCtrl:
+        type("Сег");
+        ctrlDigits({1});
+        break;
+      case BySpace:
+        type("Сег ");
+        break;
+      case ByT9Word:
+        // 6 - РСТУ, 3 - ДЕЖЗ, 2 - АБВГ: "сег" as the keys spell it.
+        for (const char* keyName : {"Button11", "Button10", "Button7"}) click(keyName);
+        ASSERT_EQ(utf8(form->Edit4->text()), "сегодня");
+        click("Button14");
+        break;
+      case Typed:
+        type("Сегодня ");
+        break;
+    }
+    const std::string after = c.after;
+    if (after.rfind("Button", 0) == 0) {
+      click(c.after);
+    } else {
+      for (QChar ch : QString::fromStdString(after)) {
+        if (ch == u'\b')
+          key(Qt::Key_Backspace, Qt::NoModifier, nullptr, QStringLiteral("\b"));
+        else
+          type(QString(ch));
+      }
+    }
+    EXPECT_EQ(memoText(), c.result);
+    EXPECT_EQ(caret(), form->Memo1->toPlainText().size());
+  }
 }
 
 TEST_F(Acceptance, KeypadDigitsDoNothing) {
@@ -271,10 +408,9 @@ TEST_F(Acceptance, AChordIsTakenAtOnceBeforeTheNextLetter) {
   }
 }
 
-TEST_F(Acceptance, AChordTakenAtOnceAndHeldRepeatsAtTheTicksOnly) {
-  // The press is taken once, when it goes down; the tick after it passes it
-  // by, and each further tick of the hold repeats it with a space, as when
-  // it was taken at a tick. A key repeat from the keyboard adds nothing.
+TEST_F(Acceptance, AChordTakenAtOnceAndHeldIsNotTakenAgain) {
+  // The press is taken once, when it goes down; neither the ticks of the
+  // hold nor a key repeat from the keyboard take it again.
   open("дорога\r\n");
   startOver("до");
   ctrlDown();
@@ -286,11 +422,11 @@ TEST_F(Acceptance, AChordTakenAtOnceAndHeldRepeatsAtTheTicksOnly) {
   waitTicks(1);
   EXPECT_EQ(memoText(), "дорога ");
   waitTicks(1);
-  EXPECT_EQ(memoText(), "дорога  ");
+  EXPECT_EQ(memoText(), "дорога ");
   sendKey(QEvent::KeyRelease, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
   ctrlUp();
   waitTicks(2);
-  EXPECT_EQ(memoText(), "дорога  ");
+  EXPECT_EQ(memoText(), "дорога ");
 }
 
 TEST_F(Acceptance, AChordIsTakenWhenTheWindowLosesTheKeyboardBeforeTheTick) {
@@ -404,12 +540,13 @@ TEST(AppKeyStateChords, EachPressIsTakenOnceAtOnceOrAtAPoll) {
   } cases[] = {
       // One press reaches the filter as an override and as a press.
       {"a chord let go", {ctrlDown, oneOverride, oneDown, oneUp, ctrlUp}, 1, {0, 0}},
-      {"a chord held: the next poll passes it, later ones repeat it",
-       {ctrlDown, oneOverride, oneDown, oneRepeat},
-       1,
-       {0, 1, 1}},
+      {"a chord held: no poll takes it again", {ctrlDown, oneOverride, oneDown, oneRepeat}, 1, {0, 0, 0}},
       // Ctrl went down while the digit was down: only a poll can take it.
       {"the digit first, then Ctrl", {plainOneDown, ctrlDown, oneUp, ctrlUp}, 0, {1, 0}},
+      {"the digit first, then Ctrl, held", {plainOneDown, ctrlDown, oneRepeat}, 0, {1, 0, 0}},
+      // A new press of either key is a new chord.
+      {"held, Ctrl pressed again", {ctrlDown, oneDown, oneRepeat, ctrlUp, ctrlDown, oneRepeat}, 1, {1, 0}},
+      {"held, the digit pressed again", {ctrlDown, oneDown, oneRepeat, oneUp, oneDown}, 2, {0, 0}},
       {"Ctrl let go before the digit", {ctrlDown, ctrlUp, plainOneDown}, 0, {0, 0}},
   };
   for (const auto& c : cases) {

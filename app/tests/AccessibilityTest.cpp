@@ -80,6 +80,32 @@ TEST_F(Accessibility, SlotsReadTheirNumberAndTheirWord) {
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(utf8(name(labels[i])), expected[i]);
 }
 
+TEST_F(Accessibility, AFilledSlotIsAButtonWhosePressTakesItsWord) {
+  open("дом\r\nдорога\r\n");
+  type("до");
+  const auto labels = form->SuggestionSlots();
+  struct Case {
+    std::size_t slot;
+    bool pressable;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    QAccessibleInterface* i = iface(labels[c.slot]);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->role(), QAccessible::Button);
+    EXPECT_EQ(i->state().disabled, !c.pressable);
+    QAccessibleActionInterface* actions = i->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames().contains(QAccessibleActionInterface::pressAction()), c.pressable);
+  }
+  // Pressed by assistive technology: the word goes in as with Ctrl+2.
+  iface(labels[1])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(memoText(), "дорога ");
+  // Empty now, it takes nothing more.
+  iface(labels[1])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(memoText(), "дорога ");
+}
+
 TEST_F(Accessibility, SuggestionsAreSaidWhenTheyChangeAndOnlyThen) {
   open("дом\r\nдорога\r\nмёд\r\n");
   QSignalSpy said(announcer(), &mirtal::Announcer::spoken);

@@ -20,6 +20,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "XDisplay.h"
 #include "tests/TempDir.h"
@@ -80,7 +82,8 @@ class Program : public ::testing::Test {
       limit.rlim_cur = *fileSizeLimit;
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::setenv("DISPLAY", (m_display ? m_display : &display)->name().c_str(), 1);
+    for (const auto& [name, value] : m_extraEnv) ::setenv(name.c_str(), value.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -149,6 +152,8 @@ class Program : public ::testing::Test {
   VirtualDisplay display;
   XInput x{display.name()};
   pid_t m_pid = -1;
+  const VirtualDisplay* m_display = nullptr;                    // another display to start the program on
+  std::vector<std::pair<std::string, std::string>> m_extraEnv;  // set for the program
 };
 
 }  // namespace
@@ -319,4 +324,53 @@ TEST_F(Program, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
   ASSERT_TRUE(status) << "the window did not close";
   EXPECT_EQ(describe(*status), "exited with 0");
   EXPECT_EQ(fileBytes("bd.txt"), old + w("яблоко\r\n"));
+}
+
+TEST_F(Program, AtAnyScaleTheWindowStandsOnItsScreen) {
+  // A small screen: at twice the scale the window is taller than it, and its
+  // title bar, its top-left corner and the text box must stay on it.
+  const VirtualDisplay small("1600x900x24");
+  XInput onSmall(small.name());
+  m_display = &small;
+  int screenWidth = 0, screenHeight = 0;
+  onSmall.screenSize(screenWidth, screenHeight);
+  ASSERT_EQ(screenHeight, 900);
+  int widthAtOne = 0, heightAtOne = 0;
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    m_extraEnv = {{"QT_SCALE_FACTOR", std::to_string(scale)}};
+    start();
+    XInput::WindowId window = 0;
+    (void)waitUntil(
+        [&] {
+          for (const auto& w : onSmall.windowsOf(m_pid))
+            if (w.title == "Mirtal ver 1.3") window = w.id;
+          return window != 0;
+        },
+        30000);
+    ASSERT_NE(window, 0u);
+    // The window takes its size and place as it shows; let that settle.
+    ::usleep(1000 * 1000);
+    onSmall.sync();
+    int left = 0, top = 0, width = 0, height = 0;
+    onSmall.origin(window, left, top);
+    onSmall.size(window, width, height);
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(left + width, screenWidth);
+    if (scale == 1) {
+      widthAtOne = width;
+      heightAtOne = height;
+      EXPECT_LE(top + height, screenHeight);
+    } else {
+      // Twice the size, every control drawn at twice its size.
+      EXPECT_NEAR(width, 2 * widthAtOne, 2);
+      EXPECT_NEAR(height, 2 * heightAtOne, 2);
+      ASSERT_GT(height, screenHeight);
+      EXPECT_EQ(top, 0);
+    }
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
 }

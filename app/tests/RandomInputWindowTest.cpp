@@ -24,8 +24,10 @@
 #include "app/QtText.h"
 #include "completion/Completion.h"
 #include "t9/T9.h"
+#include "tests/Platform.h"
 #include "tests/Reference.h"
 #include "tests/TestText.h"
+#include "wordbase/Cp1251.h"
 #include "wordbase/Lowercase.h"
 #include "wordbase/WordBase.h"
 
@@ -82,6 +84,8 @@ class RandomInput : public WindowTest {
     const QString typed = MemoBox::representable(c);
     m_allowed = {withInsertion(typed)};
     if (form->CheckBox1->isChecked()) m_allowed.push_back(withInsertion(rest(1) + typed));
+    // A mark typed right after the space of a word taken goes before it.
+    if (const QString moved = withMarkBeforeSpace(typed); !moved.isNull()) m_allowed.push_back(moved);
     m_lookupDue = true;
   }
 
@@ -129,11 +133,9 @@ class RandomInput : public WindowTest {
     release(Qt::Key_Control, Qt::NoModifier, target);
     // Each digit is taken as it goes down, the first with the rest of its
     // slot and a space, a second with a space alone, as the first emptied
-    // the slots; the first tick of the hold passes them by, and every
-    // further one adds a space for each digit held.
-    const int held = m_ticks - ticks;
+    // the slots; the ticks of the hold take them no more.
     const int digits = second && second != first ? 2 : 1;
-    m_allowed = {withInsertion(rest(first) + QString(std::max(held, 1) * digits, u' '))};
+    m_allowed = {withInsertion(rest(first) + QString(digits, u' '))};
     if (target == form->Memo1) m_lookupDue = true;
   }
 
@@ -149,8 +151,12 @@ class RandomInput : public WindowTest {
     if (clicked == "Button2") ++m_learnClicks;
     QTest::mouseClick(child<QWidget>(name), Qt::LeftButton);
     if (clicked == "Button3") m_allowed = {QString()};
-    if (clicked == "Button4") m_allowed = {withInsertion(QStringLiteral(". "))};
-    if (clicked == "Button13") m_allowed = {withInsertion(QStringLiteral(", "))};
+    for (const auto& [button, mark] : {std::pair{"Button4", "."}, std::pair{"Button13", ","}}) {
+      if (clicked != button) continue;
+      m_allowed = {withInsertion(QString::fromLatin1(mark) + u' ')};
+      if (const QString moved = withMarkBeforeSpace(QString::fromLatin1(mark)); !moved.isNull())
+        m_allowed.push_back(moved);
+    }
     if (clicked == "Button14") m_allowed = {withInsertion(toQ(m_before.t9.choice) + u' ')};
     if (const char digit = digitOf(clicked)) {
       m_t9Expected = m_before.t9;
@@ -196,7 +202,9 @@ class RandomInput : public WindowTest {
     // The text is written as it stands when the dialog closes: a Ctrl+n
     // pressed before may still have acted while the dialog was open.
     if (accept) {
-      EXPECT_EQ(fileBytes((name + ".txt").toStdString()), form->Memo1->wholeText());
+      const std::string whole = form->Memo1->wholeText();
+      EXPECT_EQ(fileBytes((name + ".txt").toStdString()),
+                platform::savedTextBytes(utf8(QString::fromStdU16String(mirtal::cp1251::toUtf16(whole)))));
       ++m_saves;
     }
   }
@@ -249,6 +257,17 @@ class RandomInput : public WindowTest {
   // The text before the step with its selection replaced by `inserted`.
   QString withInsertion(const QString& inserted) const {
     return m_before.text.left(m_before.selectionStart) + inserted + m_before.text.mid(m_before.selectionEnd);
+  }
+
+  // The text before the step with a mark put in before the space that ends
+  // it at the caret; null when no space stands there.
+  QString withMarkBeforeSpace(const QString& mark) const {
+    static const QString marks = QString::fromUtf8(",.!?:;…)»”");
+    const qsizetype at = m_before.selectionStart;
+    if (mark.size() != 1 || !marks.contains(mark) || at != m_before.selectionEnd || at == 0 ||
+        m_before.text[at - 1] != u' ')
+      return {};
+    return m_before.text.left(at - 1) + mark + u' ' + m_before.text.mid(at);
   }
 
   // What taking slot n inserts: the slot's word without as many characters

@@ -151,6 +151,120 @@ TEST_F(RealWindow, ClicksReachTheControlUnderThePointer) {
   EXPECT_TRUE(form->Label7->text().isEmpty());
 }
 
+TEST_F(RealWindow, AClickLeavesTheKeyboardInTheText) {
+  open("привет\r\n");
+  clickOn(form->Memo1);
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  x.type("зюзюка");
+  ASSERT_TRUE(waitFor([&] { return memoText() == "зюзюка"; })) << memoText();
+
+  // Learning: the words typed next go into the text, and the space does not
+  // press the button again.
+  clickOn(form->Button2);
+  ASSERT_TRUE(waitFor([&] { return utf8(form->Label1->text()) == "колличество слов в базе 2"; }));
+  EXPECT_EQ(focused(), "Memo1");
+  x.type(" и ещё");
+  EXPECT_TRUE(waitFor([&] { return memoText() == "зюзюка и ещё"; })) << memoText();
+  EXPECT_EQ(utf8(form->Label1->text()), "колличество слов в базе 2");
+
+  // "выбрать первое слово пробелом" ticked with the mouse: the letters go in
+  // and the space takes the word instead of unticking the box.
+  clickOn(form->CheckBox1);
+  ASSERT_TRUE(waitFor([&] { return form->CheckBox1->isChecked(); }));
+  x.type(" при ");
+  EXPECT_TRUE(waitFor([&] { return memoText() == "зюзюка и ещё привет "; })) << memoText();
+  EXPECT_TRUE(form->CheckBox1->isChecked());
+
+  // The T9 key "0 - ,": one comma, and the space after it is a space.
+  clickOn(form->CheckBox2);
+  ASSERT_TRUE(waitFor([&] { return form->Button13->isVisible(); }));
+  clickOn(form->Button13);
+  ASSERT_TRUE(waitFor([&] { return memoText() == "зюзюка и ещё привет, "; })) << memoText();
+  x.type(" ");
+  EXPECT_TRUE(waitFor([&] { return memoText() == "зюзюка и ещё привет,  "; })) << memoText();
+
+  // Copying the whole text: what is typed next is not lost.
+  clickOn(form->Button17);
+  x.type("ы");
+  EXPECT_TRUE(waitFor([&] { return memoText() == "зюзюка и ещё привет,  ы"; })) << memoText();
+  EXPECT_EQ(focused(), "Memo1");
+}
+
+TEST_F(RealWindow, AClickOnASlotTakesItsWord) {
+  open("дом\r\nдорога\r\nдруг\r\n");
+  clickOn(form->Memo1);
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  x.type("до");
+  ASSERT_TRUE(waitFor([&] { return slotTexts()[1] == "дорога"; })) << ::testing::PrintToString(slotTexts());
+  clickOn(form->Label10);
+  EXPECT_TRUE(waitFor([&] { return memoText() == "дорога "; })) << memoText();
+  EXPECT_EQ(focused(), "Memo1");
+  x.type("д");
+  EXPECT_TRUE(waitFor([&] { return memoText() == "дорога д"; })) << memoText();
+}
+
+TEST_F(RealWindow, AChordHeldAcrossSeveralTicksTakesOneWord) {
+  open("дом\r\nдорога\r\n");
+  clickOn(form->Memo1);
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  x.type("до");
+  ASSERT_TRUE(waitFor([&] { return slotTexts()[1] == "дорога"; })) << ::testing::PrintToString(slotTexts());
+  // A slow release: 1.3 s, two ticks of the key poll and the keyboard's
+  // repeats, before Ctrl+2 is let go.
+  x.press(XK_Control_L);
+  x.press(XK_2);
+  QTest::qWait(1300);
+  x.release(XK_2);
+  x.release(XK_Control_L);
+  QTest::qWait(1100);
+  EXPECT_EQ(memoText(), "дорога ");
+  // Pressed again, it takes again: slot 1 is empty now, so a space.
+  x.press(XK_Control_L);
+  x.key(XK_2);
+  x.release(XK_Control_L);
+  EXPECT_TRUE(waitFor([&] { return memoText() == "дорога  "; })) << memoText();
+}
+
+TEST_F(RealWindow, CtrlWheelOverTheTextOrASlotSizesTheWords) {
+  open("шкаф\r\n");
+  clickOn(form->Memo1);
+  ASSERT_TRUE(waitFor([] { return focused() == "Memo1"; })) << focused();
+  x.type("шк");
+  ASSERT_TRUE(waitFor([&] { return slotTexts()[0] == "шкаф"; })) << ::testing::PrintToString(slotTexts());
+  const int text = inkHeight(form->Memo1->viewport()), slot = inkHeight(form->Label3);
+  ASSERT_GT(text, 0);
+  // The wheel turned at a point of a control, with Ctrl held.
+  auto ctrlWheel = [&](QWidget* over, int notches) {
+    const QPoint at = over->mapTo(form.get(), over->rect().center());
+    int left = 0, top = 0;
+    x.origin(form->winId(), left, top);
+    x.press(XK_Control_L);
+    x.wheel(left + at.x(), top + at.y(), notches);
+    x.release(XK_Control_L);
+  };
+  ctrlWheel(form->Memo1, 6);
+  EXPECT_TRUE(waitFor([&] { return inkHeight(form->Memo1->viewport()) > text; }));
+  const int larger = inkHeight(form->Memo1->viewport());
+  // Over a slot too; the slots grow once they are larger than the design draws them.
+  ctrlWheel(form->Label3, 14);
+  EXPECT_TRUE(waitFor([&] { return inkHeight(form->Label3) > slot; }));
+  EXPECT_GT(inkHeight(form->Memo1->viewport()), larger);
+  // Ctrl+0: the design's sizes again.
+  x.press(XK_Control_L);
+  x.key(XK_0);
+  x.release(XK_Control_L);
+  EXPECT_TRUE(waitFor([&] { return inkHeight(form->Memo1->viewport()) == text; }));
+  EXPECT_EQ(inkHeight(form->Label3), slot);
+  // The wheel alone sizes nothing.
+  int left = 0, top = 0;
+  x.origin(form->winId(), left, top);
+  const QPoint at = form->Memo1->mapTo(form.get(), form->Memo1->rect().center());
+  x.wheel(left + at.x(), top + at.y(), 3);
+  QTest::qWait(300);
+  EXPECT_EQ(inkHeight(form->Memo1->viewport()), text);
+  EXPECT_EQ(memoText(), "шк");
+}
+
 TEST_F(RealWindow, SiteLinkAndBannerStartRealPrograms) {
   const auto bin = dir.path() / "bin";
   std::filesystem::create_directories(bin);

@@ -245,6 +245,15 @@ def check(chain):
     review_up_to(chain, "Вариант 1")
     speech.wait_for("CTRL+1 Вариант 1 добро CTRL+4 Вариант 4 дорога", 1, "flat review of the first slots")
     speech.wait_for("CTRL+2 Вариант 2 дождь CTRL+5 Вариант 5 доска", 1, "flat review of the second slots")
+    # On a slot, Orca's key for the object under review (Insert+KP_5)
+    # presents it as a button: a slot can be pressed to take its word.
+    speech.set_mark()
+    chain.keys("KP_Right")
+    speech.wait_for("Вариант", 5, "flat review moved onto slot 1")
+    speech.set_mark()
+    chain.keys("Insert+KP_Begin")
+    said = speech.wait_for("button", 10, "the slot presented as something to press")
+    assert "Вариант 1 добро" in said, "the slot under review is presented: %r" % said
     review_up_to(chain, "колличество")
     speech.wait_for("колличество слов в базе %d" % (T9_COUNT + len(PREFIX_WORDS)), 1, "flat review of the count")
 

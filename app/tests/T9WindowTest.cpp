@@ -72,6 +72,7 @@ TEST_F(T9Window, AKeyReleaseWithNoCurrentWordEmptiesTheListForTheRestOfTheEntry)
 
 TEST_F(T9Window, ChooseInsertsTheProposalOrWhatTheUserTypedOverIt) {
   openWithPanel("абажур\r\nаг\r\n");
+  form->Memo1->setFocus();
   type("x ");
   click("Button7");
   click("Button7");
@@ -80,7 +81,8 @@ TEST_F(T9Window, ChooseInsertsTheProposalOrWhatTheUserTypedOverIt) {
   EXPECT_TRUE(candidates().empty());
   EXPECT_EQ(digits(), "");
   EXPECT_EQ(choice(), "");
-  EXPECT_TRUE(form->Button14->hasFocus());
+  // The clicks leave the keyboard in the text, for the next word.
+  EXPECT_TRUE(form->Memo1->hasFocus());
 
   click("Button7");
   form->Edit4->setText(QString::fromUtf8("абв"));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include "app/BannerImage.h"
 
@@ -19,6 +20,7 @@
 #include "tests/LocalHttpServer.h"
 #include "tests/Platform.h"
 #include "tests/TestText.h"
+#include "wordbase/Cp1251.h"
 
 using namespace mirtal::test;
 
@@ -106,10 +108,10 @@ TEST_F(TextCommands, SaveAppendsTxtAndWritesTheExactBytes) {
       {"a\nb", "brief", "brief.txt", "a\r\nb"},
       {"a\nb\n", "brief", "brief.txt", "a\r\nb\r\n"},  // the second save replaces the first
       {"", "empty", "empty.txt", ""},
-      {"Привет", "brief.txt", "brief.txt.txt", w("Привет")},
+      {"Привет", "brief.txt", "brief.txt.txt", platform::savedTextBytes("Привет")},
       // Names in Russian, and in a script that no single-byte code page of
       // Russian holds.
-      {"текст", "Заметка", "Заметка.txt", w("текст")},
+      {"текст", "Заметка", "Заметка.txt", platform::savedTextBytes("текст")},
       {"x", "ελληνικά 日本", "ελληνικά 日本.txt", "x"},
   };
   for (const auto& c : cases) {
@@ -120,13 +122,70 @@ TEST_F(TextCommands, SaveAppendsTxtAndWritesTheExactBytes) {
   }
 }
 
+TEST_F(TextCommands, EveryCharacterOfTheTextReadsBackFromTheSavedFile) {
+  // Every character the text box holds, saved and read back in the code page
+  // other programs of the system read texts in.
+  QString all;
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    const std::u16string unit = mirtal::cp1251::toUtf16(std::string(1, static_cast<char>(byte)));
+    if (byte != 0x7F && unit != u"?") all += QString::fromStdU16String(unit);
+  }
+  all += QStringLiteral("\nЁё «»—…№");
+  open();
+  form->Memo1->setPlainText(all);
+  save(path("all"));
+  const std::string expected = platform::savedTextBytes(utf8(QString(all).replace(u'\n', QStringLiteral("\r\n"))));
+  EXPECT_EQ(fileBytes("all.txt"), expected);
+}
+
+TEST_F(TextCommands, CtrlSSavesAsTheButtonDoesAndTheKeyboardStaysInTheText) {
+  struct Case {
+    const char* name;
+    std::function<void()> save;
+  } cases[] = {
+      {"Ctrl+S",
+       [this] {
+         QTest::sendKeyEvent(QTest::Press, form->windowHandle(), Qt::Key_S, QStringLiteral("\x13"),
+                             Qt::ControlModifier);
+         QTest::sendKeyEvent(QTest::Release, form->windowHandle(), Qt::Key_S, QStringLiteral("\x13"),
+                             Qt::ControlModifier);
+       }},
+      {"a click on «Сохранить текст»",
+       [this] {
+         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+                           form->Button1->mapTo(form.get(), form->Button1->rect().center()));
+       }},
+  };
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("note.txt");
+    form->Memo1->setFocus();
+    form->Memo1->setPlainText(QStringLiteral("Кот"));
+    form->Memo1->moveCursor(QTextCursor::End);
+    answeringModals({typeName(path("note"))}, [&] { c.save(); });
+    EXPECT_EQ(fileBytes("note.txt"), platform::savedTextBytes("Кот"));
+    // The window is active again, as a window manager makes it once the
+    // dialog is gone; the next letter, sent where the keyboard's go, lands
+    // in the text.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(form->Memo1->hasFocus());
+    QTest::sendKeyEvent(QTest::Press, form->windowHandle(), static_cast<Qt::Key>(u'Ы'), QStringLiteral("ы"),
+                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, form->windowHandle(), static_cast<Qt::Key>(u'Ы'), QStringLiteral("ы"),
+                        Qt::NoModifier);
+    EXPECT_EQ(memoText(), "Коты");
+  }
+}
+
 TEST_F(TextCommands, AWrappedLineIsSavedAsOneLine) {
   open();
   const QString line = QString::fromUtf8("слово ").repeated(60);
   form->Memo1->setPlainText(line);
   ASSERT_GT(form->Memo1->document()->lastBlock().layout()->lineCount(), 1);
   save(path("long"));
-  EXPECT_EQ(fileBytes("long.txt"), w(utf8(line)));
+  EXPECT_EQ(fileBytes("long.txt"), platform::savedTextBytes(utf8(line)));
 }
 
 TEST_F(TextCommands, TheDialogOffersTheLastNameAndACancelWritesNothing) {
@@ -204,8 +263,8 @@ TEST_F(TextCommands, AWordTakenAfterTheCopyGoesInAtTheCaretAndTheTextStays) {
   EXPECT_EQ(memoText(), "Длинный текст, и дорога ");
   click("CheckBox2");
   click("Button17");
-  click("Button4");  // "1 - ."
-  EXPECT_EQ(memoText(), "Длинный текст, и дорога . ");
+  click("Button4");  // "1 - .", which goes before the space the word brought
+  EXPECT_EQ(memoText(), "Длинный текст, и дорога. ");
 }
 
 TEST_F(TextCommands, ClearKeepsTheCurrentWordAndSlotsUntilTheNextEdit) {
@@ -374,7 +433,7 @@ TEST_F(TextCommands, TheCloseQuestionSavesDiscardsOrKeepsTheWindow) {
     type("Кот\nи пёс");
     answeringModals(c.answers, [&] { form->close(); });
     EXPECT_EQ(!form->isVisible(), c.closes);
-    EXPECT_EQ(fileBytes("note.txt"), w(c.noteTxt));
+    EXPECT_EQ(fileBytes("note.txt"), platform::savedTextBytes(c.noteTxt));
     // The word base is saved before the question, whatever the answer.
     EXPECT_EQ(fileBytes("bd.txt"), "");
     if (!c.closes) {
@@ -428,11 +487,11 @@ TEST_F(TextCommands, SavingOverAFileThisWindowDidNotWriteAsksFirst) {
   answeringModals({typeName(path("note")),
                    asked([](QMessageBox* box) { QTest::mouseClick(buttonSaying(box, "Да"), Qt::LeftButton); })},
                   [&] { click("Button1"); });
-  EXPECT_EQ(fileBytes("note.txt"), w("мой"));
+  EXPECT_EQ(fileBytes("note.txt"), platform::savedTextBytes("мой"));
   // The file this window wrote is saved again without a question.
   type(" текст");
   save(path("note"));
-  EXPECT_EQ(fileBytes("note.txt"), w("мой текст"));
+  EXPECT_EQ(fileBytes("note.txt"), platform::savedTextBytes("мой текст"));
   // Once another program has changed it, it is not what this window wrote.
   writeFile("note.txt", w("исправлено"));
   answeringModals({typeName(path("note")), asked([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); })},
@@ -440,5 +499,5 @@ TEST_F(TextCommands, SavingOverAFileThisWindowDidNotWriteAsksFirst) {
   EXPECT_EQ(fileBytes("note.txt"), w("исправлено"));
   // A new name needs no question either.
   save(path("other"));
-  EXPECT_EQ(fileBytes("other.txt"), w("мой текст"));
+  EXPECT_EQ(fileBytes("other.txt"), platform::savedTextBytes("мой текст"));
 }

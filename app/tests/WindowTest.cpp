@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -31,6 +32,19 @@ class RecordingLauncher : public Launcher {
 }  // namespace
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+int inkHeight(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
 
 TForm1& WindowTest::open(std::optional<std::string> bdTxtUtf8, SiteSettings settings) {
   if (bdTxtUtf8) writeFile("bd.txt", w(*bdTxtUtf8));

@@ -96,4 +96,8 @@ class WindowTest : public ::testing::Test {
 
 std::string utf8(const QString& s);
 
+/// The height, in pixels of the widget's own grab, of what is drawn darker
+/// than the background: the height of its letters; 0 when nothing is.
+int inkHeight(QWidget* w);
+
 }  // namespace mirtal::test

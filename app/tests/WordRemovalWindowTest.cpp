@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
@@ -96,6 +97,9 @@ class WordRemoval : public WindowTest {
   }
   void rightClickMemo() { rightClick(form->Memo1->viewport()); }
   std::string count() const { return utf8(form->Label1->text()); }
+  /// The count's tooltip as a person reads it.
+  std::string countTip() const { return utf8(QTextDocumentFragment::fromHtml(form->Label1->toolTip()).toPlainText()); }
+  QLabel* note() const { return form->findChild<QLabel*>(QStringLiteral("LearnedWords")); }
 };
 
 TEST_F(WordRemoval, ALearningClickTellsWhichWordsItAdded) {
@@ -106,7 +110,7 @@ TEST_F(WordRemoval, ALearningClickTellsWhichWordsItAdded) {
   said.clear();
   click("Button2");
   const std::string told = "Запомнены новые слова (2): превет, всем";
-  EXPECT_EQ(utf8(form->Label1->toolTip()), told);
+  EXPECT_EQ(countTip(), told);
   auto* note = form->findChild<QLabel*>(QStringLiteral("LearnedWords"));
   ASSERT_NE(note, nullptr);
   EXPECT_TRUE(note->isVisible());
@@ -122,17 +126,20 @@ TEST_F(WordRemoval, ALearningClickTellsWhichWordsItAdded) {
   // The next key puts it away.
   type(" ");
   EXPECT_FALSE(note->isVisible());
-  // Learning again adds nothing, and nothing is told.
+  // Learning again adds nothing, and says so, shown and spoken as the words are.
   said.clear();
   click("Button2");
-  EXPECT_EQ(said.count(), 0);
+  ASSERT_EQ(said.count(), 1);
+  EXPECT_EQ(utf8(said.front().front().toString()), "Новых слов нет");
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(utf8(note->text()), "Новых слов нет");
   EXPECT_TRUE(form->Label1->toolTip().isEmpty());
-  EXPECT_FALSE(note->isVisible());
 
-  // Many words: the first five, then the rest left out.
+  // Many words: the note shows the first five, the count's tooltip the whole list.
   type("раз два три четыре пять шесть");
   click("Button2");
   EXPECT_EQ(utf8(note->text()), "Запомнены новые слова (6): раз, два, три, четыре, пять …");
+  EXPECT_EQ(countTip(), "Запомнены новые слова (6): раз, два, три, четыре, пять, шесть");
   // A close takes it away at once, before any question.
   form->Memo1->clear();
   ASSERT_TRUE(close());
@@ -284,6 +291,52 @@ TEST_F(WordRemoval, ForgettingTheLastLearningTakesOutExactlyWhatItAdded) {
           }},
           [&] { rightClickMemo(); });
   form->Memo1->clear();
+}
+
+TEST_F(WordRemoval, TheNoteGoesWithTheWordsItNames) {
+  struct Case {
+    const char* name;
+    std::function<void()> remove;
+    bool noteShownMeanwhile;  // typing to fill the slots puts the note away first
+    const char* tipAfter;     // the count's tooltip afterwards
+  };
+  const std::vector<Case> cases = {
+      {"all forgotten from the text box's menu",
+       [this] {
+         answeringModal(answer(QMessageBox::Yes), [&] {
+           inMenus({[&](QMenu* menu) { clickEntry(menu, "Забыть последние запомненные слова (3)"); }},
+                   [&] { rightClickMemo(); });
+         });
+       },
+       true, ""},
+      {"one removed through its slot",
+       [this] {
+         form->Memo1->clear();
+         type("кр");
+         answeringModal(answer(QMessageBox::Yes), [&] {
+           inMenus({[&](QMenu* menu) { clickEntry(menu, "Удалить «кросавчег» из базы"); }},
+                   [&] { rightClick(form->Label3); });
+         });
+       },
+       false, "Запомнены новые слова (2): превед, медвед"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("bd.txt");
+    open("дом\r\n");
+    type("превед медвед кросавчег");
+    click("Button2");
+    ASSERT_NE(note(), nullptr);
+    ASSERT_TRUE(note()->isVisible());
+    c.remove();
+    if (c.noteShownMeanwhile) {
+      EXPECT_FALSE(note()->isVisible());
+    }
+    EXPECT_EQ(countTip(), c.tipAfter);
+    form->Memo1->clear();
+    form->hide();
+    form.reset();
+  }
 }
 
 TEST_F(WordRemoval, AFailedSaveKeepsTheWordOutAndTheNextSaveTakesItOut) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -60,7 +61,7 @@ KeySym keysymOf(char32_t c) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t parent = ::getpid();
@@ -77,7 +78,7 @@ VirtualDisplay::VirtualDisplay() {
     const int devnull = ::open("/dev/null", O_RDWR);
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -213,6 +214,17 @@ void XInput::click(int x, int y) {
   sync();
 }
 
+void XInput::wheel(int x, int y, int notches) {
+  XTestFakeMotionEvent(m_dpy, -1, x, y, CurrentTime);
+  // X gives the wheel buttons of their own: 4 turns it up, 5 down.
+  const unsigned button = notches > 0 ? 4 : 5;
+  for (int i = 0; i < std::abs(notches); ++i) {
+    XTestFakeButtonEvent(m_dpy, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_dpy, button, False, CurrentTime);
+  }
+  sync();
+}
+
 void XInput::sync() { XSync(m_dpy, False); }
 
 std::vector<XInput::Window> XInput::windowsOf(pid_t pid) {
@@ -256,6 +268,19 @@ void XInput::origin(WindowId window, int& x, int& y) {
   ::Window child = 0;
   x = y = 0;
   XTranslateCoordinates(m_dpy, window, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child);
+}
+
+void XInput::size(WindowId window, int& width, int& height) {
+  XWindowAttributes attributes{};
+  width = height = 0;
+  if (!XGetWindowAttributes(m_dpy, window, &attributes)) return;
+  width = attributes.width;
+  height = attributes.height;
+}
+
+void XInput::screenSize(int& width, int& height) {
+  width = DisplayWidth(m_dpy, DefaultScreen(m_dpy));
+  height = DisplayHeight(m_dpy, DefaultScreen(m_dpy));
 }
 
 void XInput::requestClose(WindowId window) {

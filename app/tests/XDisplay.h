@@ -23,8 +23,9 @@ namespace mirtal::test {
 /// object, and also when the process that started it dies.
 class VirtualDisplay {
  public:
-  /// Throws std::runtime_error when the server does not come up.
-  VirtualDisplay();
+  /// A screen of this size ("WIDTHxHEIGHTxDEPTH"). Throws std::runtime_error
+  /// when the server does not come up.
+  explicit VirtualDisplay(const std::string& screen = "1280x1024x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -62,6 +63,9 @@ class XInput {
   void release(KeySym sym);
   /// Moves the pointer to a point of the screen and clicks the left button there.
   void click(int x, int y);
+  /// Turns the wheel there by whole notches: away from the user (up) when
+  /// positive, towards when negative.
+  void wheel(int x, int y, int notches);
   /// Waits until the server has carried out everything sent so far.
   void sync();
 
@@ -73,6 +77,9 @@ class XInput {
   std::vector<Window> windowsOf(pid_t pid);
   /// Where a window's top-left corner is on the screen.
   void origin(WindowId window, int& x, int& y);
+  /// A window's width and height, and the screen's.
+  void size(WindowId window, int& width, int& height);
+  void screenSize(int& width, int& height);
   /// Asks a window to close, as a window manager does for its close box.
   void requestClose(WindowId window);
   /// The icons a window offers the desktop (_NET_WM_ICON), each with its

@@ -333,9 +333,11 @@ def window_test(args, work):
         check(wait_until(lambda: read_bytes(base) == learned),
               f"bd.txt after learning: {read_bytes(base)!r}, expected {learned!r}")
 
+        # The click left the keyboard in the text: the next letters go there.
+        session.input("type", code_points(" и"), "pause", "300")
         session.input("click", *COPY_BUTTON)
-        check(wait_until(lambda: session.clipboard() == "привет Кошка", 10),
-              f"the clipboard holds {session.clipboard()!r}, expected 'привет Кошка'")
+        check(wait_until(lambda: session.clipboard() == "привет Кошка и", 10),
+              f"the clipboard holds {session.clipboard()!r}, expected 'привет Кошка и'")
         session.screenshot("wine_window_test_typed.png")
 
         session.input("chord", f"{VK_MENU:x},{VK_F4:x}", "gone")
