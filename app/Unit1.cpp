@@ -30,6 +30,7 @@
 
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
+#include "app/CloseLoss.h"
 #include "app/CandidateList.h"
 #include "app/KeyState.h"
 #include "app/Launcher.h"
@@ -391,27 +392,7 @@ void TForm1::showCloseError(const QString& text) {
   QMessageBox* box = errorReport(text);
   // The text is not asked about as well: one question a close. When it is
   // unsaved, closing this way loses it too.
-  const bool hasText = textAtRisk();
-  const std::size_t removals = WordBase->unsavedRemovals();
-  QString lost;
-  if (m_unsavedWords == 0 && removals == 0 && !hasText)
-    lost = ru("Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется.");
-  else if (m_unsavedWords == 0 && removals == 0)
-    lost =
-        ru("Новых слов в этом сеансе не выучено, но если закрыть окно, будет потерян текст в окне: при "
-           "закрытии он не сохраняется.");
-  else if (m_unsavedWords != 0)
-    lost =
-        ru("Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: %1.").arg(m_unsavedWords);
-  else
-    lost = ru("Если закрыть окно без сохранения, удаление слов из базы в этом сеансе не сохранится: %1.")
-               .arg(static_cast<qulonglong>(removals));
-  // A removed word would come back at the next start.
-  if (m_unsavedWords != 0 && removals != 0)
-    lost += ru(" Удаление слов из базы тоже не сохранится: %1.").arg(static_cast<qulonglong>(removals));
-  if ((m_unsavedWords != 0 || removals != 0) && hasText)
-    lost += ru(" Текст в окне тоже будет потерян: при закрытии он не сохраняется.");
-  box->setInformativeText(lost);
+  box->setInformativeText(CloseLossText(m_unsavedWords, WordBase->unsavedRemovals(), textAtRisk()));
   // Keeping the window open loses nothing, so it is what Enter and Escape do.
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);

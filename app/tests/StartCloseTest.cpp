@@ -16,6 +16,7 @@
 
 #include "WindowTest.h"
 #include "app/BannerImage.h"
+#include "app/CloseLoss.h"
 #include "app/MemoBox.h"
 #include "tests/FileErrorCheck.h"
 #include "tests/TestText.h"
@@ -231,5 +232,39 @@ TEST_F(WindowTest, TheWindowFitsItselfWheneverAControlAppearsDisappearsMovesOrRe
     EXPECT_EQ(form->size(), c.size(*form));
     form->hide();
     form.reset();
+  }
+}
+
+// What a close that cannot save bd.txt says would be lost, for each mix of
+// unsaved words, unsaved removals and an unsaved text.
+TEST(CloseLoss, SaysWhatClosingWithoutSavingWouldLose) {
+  struct Case {
+    std::size_t words, removals;
+    bool text;
+    const char* says;
+  } cases[] = {
+      {0, 0, false, "Новых слов в этом сеансе не выучено: если закрыть окно без сохранения, ничего не потеряется."},
+      {0, 0, true,
+       "Новых слов в этом сеансе не выучено, но если закрыть окно, будет потерян текст в окне: при закрытии он не "
+       "сохраняется."},
+      {3, 0, false, "Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: 3."},
+      {3, 0, true,
+       "Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: 3. Текст в окне тоже будет "
+       "потерян: при закрытии он не сохраняется."},
+      {0, 2, false, "Если закрыть окно без сохранения, удаление слов из базы в этом сеансе не сохранится: 2."},
+      {0, 2, true,
+       "Если закрыть окно без сохранения, удаление слов из базы в этом сеансе не сохранится: 2. Текст в окне тоже "
+       "будет потерян: при закрытии он не сохраняется."},
+      {3, 2, false,
+       "Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: 3. Удаление слов из базы "
+       "тоже не сохранится: 2."},
+      {3, 2, true,
+       "Если закрыть окно без сохранения, будут потеряны слова, выученные в этом сеансе: 3. Удаление слов из базы "
+       "тоже не сохранится: 2. Текст в окне тоже будет потерян: при закрытии он не сохраняется."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.words) + " words, " + std::to_string(c.removals) + " removals" +
+                 (c.text ? ", a text" : ""));
+    EXPECT_EQ(utf8(mirtal::CloseLossText(c.words, c.removals, c.text)), c.says);
   }
 }
