@@ -6,8 +6,7 @@
 
 namespace mirtal {
 
-TextDraft::TextDraft(std::filesystem::path file, std::function<std::optional<std::string>()> atRisk,
-                     QObject* parent)
+TextDraft::TextDraft(std::filesystem::path file, std::function<std::optional<std::string>()> atRisk, QObject* parent)
     : QObject(parent), m_file(std::move(file)), m_atRisk(std::move(atRisk)) {
   m_timer.setSingleShot(true);
   m_timer.setInterval(kDelayMs);

@@ -30,8 +30,8 @@
 
 #include "app/Accessibility.h"
 #include "app/BannerImage.h"
-#include "app/CloseLoss.h"
 #include "app/CandidateList.h"
+#include "app/CloseLoss.h"
 #include "app/KeyState.h"
 #include "app/Launcher.h"
 #include "app/MemoBox.h"
@@ -131,10 +131,13 @@ TForm1::TForm1(const SiteSettings& settings, QWidget* parent) : QWidget(parent),
   installRussianQtTexts();
   m_keys = std::make_unique<AppKeyState>();
   m_launcher = std::make_unique<Launcher>();
-  m_draft = new TextDraft(kDraftFile, [this]() -> std::optional<std::string> {
-    if (!textAtRisk()) return std::nullopt;
-    return Memo1->wholeText();
-  }, this);
+  m_draft = new TextDraft(
+      kDraftFile,
+      [this]() -> std::optional<std::string> {
+        if (!textAtRisk()) return std::nullopt;
+        return Memo1->wholeText();
+      },
+      this);
   buildControls();
   connectHandlers();
   FormCreate();
@@ -637,8 +640,8 @@ void TForm1::tellKeptWords(const SaveReport& report) {
 void TForm1::offerDraft() {
   const std::optional<std::string> text = m_draft->leftOver();
   if (!text) return;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Mirtal"),
-                  ru("Восстановить текст, который не был сохранён?"), QMessageBox::Yes | QMessageBox::No, this);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Mirtal"), ru("Восстановить текст, который не был сохранён?"),
+                  QMessageBox::Yes | QMessageBox::No, this);
   box.setObjectName(QStringLiteral("DraftQuestion"));
   box.button(QMessageBox::Yes)->setText(ru("Да"));
   box.button(QMessageBox::No)->setText(ru("Нет"));

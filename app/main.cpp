@@ -41,8 +41,7 @@ int main(int argc, char* argv[]) {
   TForm1 form;
   form.show();
   QTimer::singleShot(0, &form, [&form, starterError] {
-    if (!starterError.isEmpty())
-      QMessageBox::critical(&form, QStringLiteral("Mirtal"), starterError);
+    if (!starterError.isEmpty()) QMessageBox::critical(&form, QStringLiteral("Mirtal"), starterError);
     form.offerDraft();
   });
 
@@ -61,7 +60,9 @@ int main(int argc, char* argv[]) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] { form.keepBeforeSessionEnd(); });
   mirtal::onTermination(&form, [&form] {
     form.keepBeforeSessionEnd();
-    QCoreApplication::quit();
+    // Not quit(), which asks the window to close: the close's question would
+    // wait for an answer the end of the session cannot give.
+    QCoreApplication::exit(0);
   });
   app.exec();
   return 0;

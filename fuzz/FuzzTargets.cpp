@@ -308,7 +308,7 @@ namespace {
 // the file's versions, nothing of the base's arrays or merges.
 struct ModelCopy {
   std::vector<std::string> words, added, removed;  // in collation order, none equal
-  std::optional<FileIdentity> synced;               // the file as last read or written
+  std::optional<FileIdentity> synced;              // the file as last read or written
 };
 
 bool less(const std::string& a, const std::string& b) { return collation().compare(a, b) < 0; }
@@ -377,8 +377,8 @@ bool plainInForm(std::string_view bytes) {
 }
 
 const std::vector<std::string>& fuzzWords() {
-  static const std::vector<std::string> words = test::ws({"а", "б", "в", "кот", "дом", "мир", "ёж", "лес", "сад", "чай",
-                                                          "ключ", "нос", "Москва", "вот-вот", "x", "y"});
+  static const std::vector<std::string> words = test::ws(
+      {"а", "б", "в", "кот", "дом", "мир", "ёж", "лес", "сад", "чай", "ключ", "нос", "Москва", "вот-вот", "x", "y"});
   return words;
 }
 
@@ -414,7 +414,8 @@ std::size_t modelSave(ModelCopy& copy, const std::filesystem::path& file, std::v
     const bool another = copy.synced && recordVersion && *recordVersion == *now;
     std::vector<std::string> leaving = recorded;
     if (copy.synced && !another) {
-      const bool byHand = plainInForm(bytes) && unrecorded.size() <= kMostHandRemovals && !olderThan(*now, *copy.synced);
+      const bool byHand =
+          plainInForm(bytes) && unrecorded.size() <= kMostHandRemovals && !olderThan(*now, *copy.synced);
       if (byHand) {
         hand = unrecorded;
         leaving.insert(leaving.end(), unrecorded.begin(), unrecorded.end());

@@ -218,7 +218,6 @@ bool createNewFile(const std::filesystem::path& file, std::string_view bytes) {
   return writeFile(file, bytes, nullptr, Placing::CreateNew, true);
 }
 
-
 FolderLock::FolderLock(const std::filesystem::path& file, std::chrono::milliseconds patience) {
   const std::filesystem::path full = fullPath(file);
   const std::filesystem::path lockFile = full.parent_path() / (L"." + full.filename().native() + L".lock");

@@ -11,8 +11,7 @@ namespace mirtal {
 namespace {
 
 const std::string& infoPrefix() {
-  static const std::string prefix =
-      cp1251::fromUtf16(u"Mirtal програма для тех кто медленно печатает, адресс сайта ");
+  static const std::string prefix = cp1251::fromUtf16(u"Mirtal програма для тех кто медленно печатает, адресс сайта ");
   return prefix;
 }
 

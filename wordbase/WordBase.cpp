@@ -618,8 +618,7 @@ SaveReport WordBase::mergeFile(std::string_view bytes, SaveSituation situation, 
         continue;
       }
       if (m_entries[i].added) continue;
-      (record.holds(m_entries[i].word(), m_collation) ? recorded : unrecorded)
-          .push_back(static_cast<std::uint32_t>(i));
+      (record.holds(m_entries[i].word(), m_collation) ? recorded : unrecorded).push_back(static_cast<std::uint32_t>(i));
     }
   }
   situation.gone = unrecorded.size();

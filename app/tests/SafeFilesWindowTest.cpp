@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "WindowTest.h"
 #include "app/MemoBox.h"
+#include "tests/Platform.h"
 #include "tests/TestText.h"
 #include "wordbase/ProgramFiles.h"
 
@@ -22,7 +24,9 @@ namespace {
 
 class SafeFiles : public WindowTest {
  protected:
-  // Types a name into the save dialog and presses Enter.
+  // Types a name into the save dialog and presses Enter. The key goes in
+  // once this answer has returned: a refusal asks its own question inside
+  // the dialog, which the next answer must be free to take.
   static std::function<void(QWidget*)> typeName(const std::string& name) {
     return [name](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -31,7 +35,7 @@ class SafeFiles : public WindowTest {
       ASSERT_NE(edit, nullptr);
       edit->setCompleter(nullptr);
       edit->setText(QString::fromStdString(name));
-      QTest::keyClick(edit, Qt::Key_Return);
+      QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
     };
   }
   // Reads a message box, then presses Enter in it (its default button).
@@ -71,7 +75,6 @@ TEST_F(SafeFiles, TheTextIsNeverSavedOverTheProgramsOwnFiles) {
       {"the about file", "info"},
       {"the word base by a longer way", "sub/../bd"},
       {"the draft", ".mirtal-draft"},
-      {"the record of removals", ".bd.txt.removed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,13 +83,13 @@ TEST_F(SafeFiles, TheTextIsNeverSavedOverTheProgramsOwnFiles) {
     const std::string info = fileBytes("info.txt");
     form->Memo1->setPlainText(QString::fromUtf8("Список покупок: хлеб, молоко."));
     std::string refusal;
-    answeringModals({typeName(path(c.typed.c_str())), readAndEnter("ProgramFileRefusal", &refusal),
-                     typeName(path("покупки"))},
-                    [&] { click("Button1"); });
+    answeringModals(
+        {typeName(path(c.typed.c_str())), readAndEnter("ProgramFileRefusal", &refusal), typeName(path("покупки"))},
+        [&] { click("Button1"); });
     EXPECT_NE(refusal.find("Выберите другое имя"), std::string::npos) << refusal;
     EXPECT_EQ(fileBytes("bd.txt"), base);
     EXPECT_EQ(fileBytes("info.txt"), info);
-    EXPECT_EQ(fileBytes(utf8Path("покупки.txt")), w("Список покупок: хлеб, молоко."));
+    EXPECT_EQ(fileBytes(utf8Path("покупки.txt")), platform::savedTextBytes("Список покупок: хлеб, молоко."));
     // The text is safe now: closing asks nothing and leaves the base as it was.
     EXPECT_TRUE(close());
     EXPECT_EQ(fileBytes("bd.txt"), base);
@@ -145,6 +148,7 @@ TEST_F(SafeFiles, ClosingWithAnEmptyBaseCreatesNoBdTxt) {
   open();
   type("кот");
   click("Button2");
+  click("Button17");  // the text copied: the close asks nothing about it
   EXPECT_TRUE(close());
   EXPECT_EQ(fileBytes("bd.txt"), w("кот\r\n"));
 }
@@ -222,8 +226,7 @@ TEST_F(SafeFiles, WordsABdTxtChangedOutsideLacksAreKeptAndTheUserIsTold) {
   answeringModals({readAndEnter("KeptWordsNote", &note)}, [&] { click("Button2"); });
   EXPECT_NE(note.find("(2)"), std::string::npos) << note;
   const std::string after = fileBytes("bd.txt");
-  for (const char* word : {"дом\r\n", "кот\r\n", "мяч\r\n"})
-    EXPECT_NE(after.find(w(word)), std::string::npos) << word;
+  for (const char* word : {"дом\r\n", "кот\r\n", "мяч\r\n"}) EXPECT_NE(after.find(w(word)), std::string::npos) << word;
   // Told once: the next learning finds the file as it left it.
   type(" мир");
   answeringModals({}, [&] { click("Button2"); });

@@ -429,13 +429,14 @@ TEST_F(TextCommands, TheCloseQuestionSavesDiscardsOrKeepsTheWindow) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove("note.txt");
     std::filesystem::remove("bd.txt");
-    open();
+    // Out of order: the close writes it sorted.
+    open("мяч\nдом\n");
     type("Кот\nи пёс");
     answeringModals(c.answers, [&] { form->close(); });
     EXPECT_EQ(!form->isVisible(), c.closes);
     EXPECT_EQ(fileBytes("note.txt"), platform::savedTextBytes(c.noteTxt));
     // The word base is saved before the question, whatever the answer.
-    EXPECT_EQ(fileBytes("bd.txt"), "");
+    EXPECT_EQ(fileBytes("bd.txt"), w("дом\r\nмяч\r\n"));
     if (!c.closes) {
       EXPECT_EQ(memoText(), "Кот\nи пёс");
     }

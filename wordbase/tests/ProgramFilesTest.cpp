@@ -133,8 +133,7 @@ TEST_F(ProgramFiles, TheStarterBaseNeverReplacesAnything) {
   const mode_t mask = ::umask(027);
   EXPECT_TRUE(PlaceStarterBase("starter.txt", "bd.txt"));
   ::umask(mask);
-  EXPECT_EQ(fs::status("bd.txt").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status("bd.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 #endif
   writeFile("bd.txt", w("мой\r\n"));
   EXPECT_FALSE(PlaceStarterBase("starter.txt", "bd.txt"));

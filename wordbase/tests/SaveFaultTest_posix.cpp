@@ -335,8 +335,8 @@ TEST(TwoCopies, AFileEmptiedOrDeletedBetweenTheirSavesLosesNoWord) {
     writeFile("bd.txt", w("а\r\n"));
     ChildProcess a(copyOfTheProgram), b(copyOfTheProgram);
     const std::pair<ChildProcess*, std::string> steps[] = {
-        {&a, "open"}, {&b, "open"},  {&b, "learn " + w("б")}, {&b, outside},
-        {&a, "learn " + w("в")},     {&b, "close"},           {&a, "close"},
+        {&a, "open"},  {&b, "open"},  {&b, "learn " + w("б")}, {&b, outside}, {&a, "learn " + w("в")},
+        {&b, "close"}, {&a, "close"},
     };
     for (const auto& [copy, command] : steps) {
       ASSERT_TRUE(copy->channel().send(command));

@@ -81,7 +81,7 @@ TEST(SavePolicy, TheRecordReadsBackAndAnOddOneReadsAsEmpty) {
   EXPECT_FALSE(back.holds(w("еж"), collation));
 
   for (const std::string& odd : {std::string("Mirtal removals 2\r\n1 2 3 4 5\r\n"), std::string("garbage"),
-                                std::string("Mirtal removals 1\r\n1 2 x 4 5\r\n")}) {
+                                 std::string("Mirtal removals 1\r\n1 2 x 4 5\r\n")}) {
     writeWholeFile(".bd.txt.removed", odd);
     const RemovalRecord read = ReadRemovalRecord(".bd.txt.removed", collation);
     EXPECT_FALSE(read.written) << odd;
