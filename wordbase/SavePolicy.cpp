@@ -133,8 +133,8 @@ RemovalRecord ReadRemovalRecord(const std::filesystem::path& recordFile, const C
   FileIdentity id;
   if (lines.size() < 2 || lines[0] != kRecordHeader || !parseIdentity(lines[1], id)) return record;
   record.written = id;
-  for (std::size_t i = 2; i < lines.size(); ++i)
-    if (!lines[i].empty()) record.removed.emplace_back(lines[i]);
+  // An empty line is the empty word, which a base may hold too (a blank line of bd.txt).
+  for (std::size_t i = 2; i < lines.size(); ++i) record.removed.emplace_back(lines[i]);
   const auto before = [&](const std::string& a, const std::string& b) { return collation.compare(a, b) < 0; };
   const auto same = [&](const std::string& a, const std::string& b) { return collation.compare(a, b) == 0; };
   std::stable_sort(record.removed.begin(), record.removed.end(), before);

@@ -70,13 +70,15 @@ TEST(SavePolicy, TheRecordReadsBackAndAnOddOneReadsAsEmpty) {
   const Collation collation("ru");
   RemovalRecord record;
   record.written = FileIdentity{1, 2, 3, 4, 5};
-  record.removed = {w("ёж"), w("Превед")};
+  // The empty word too: a blank line of bd.txt is an entry like any other.
+  record.removed = {"", w("ёж"), w("Превед")};
   writeWholeFile(RemovalRecordPath("bd.txt"), RemovalRecordBytes(record));
   EXPECT_EQ(RemovalRecordPath("bd.txt"), std::filesystem::path(".bd.txt.removed"));
   const RemovalRecord back = ReadRemovalRecord(".bd.txt.removed", collation);
   ASSERT_TRUE(back.written);
   EXPECT_EQ(*back.written, (FileIdentity{1, 2, 3, 4, 5}));
-  EXPECT_EQ(test::u8s(back.removed), (std::vector<std::string>{"ёж", "Превед"}));
+  EXPECT_EQ(test::u8s(back.removed), (std::vector<std::string>{"", "ёж", "Превед"}));
+  EXPECT_TRUE(back.holds("", collation));
   EXPECT_TRUE(back.holds(w("ПРЕВЕД"), collation));
   EXPECT_FALSE(back.holds(w("еж"), collation));
 
