@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "wordbase/Cp1251.h"
+#include "wordbase/FileError.h"
 #include "wordbase/FileIo.h"
 #include "wordbase/SameLetters.h"
 #include "wordbase/SavePolicy.h"
@@ -72,6 +73,9 @@ std::optional<std::filesystem::path> FindStarterBase(const std::filesystem::path
 }
 
 bool PlaceStarterBase(const std::filesystem::path& starter, const std::filesystem::path& target) {
+  // Copies that start at once take turns, as their loads and saves do: on
+  // Windows the new file stays closed to others until its writer lets go.
+  const FolderLock lock(fullPath(target));
   std::error_code ec;
   // A bd.txt that is there, or a link, even one to nowhere, is the user's.
   if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;

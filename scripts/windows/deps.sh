@@ -139,10 +139,15 @@ fi
 # after its run. The cache keeps a copy of its own and Qt's file names it
 # beside itself. Redone when the toolchain file changes.
 qt_cmake=$WIN_PREFIX/lib/cmake/Qt6
-toolchain_mark=toolchain-$(sha256sum "$WIN_TOOLCHAIN" | cut -c1-10)
+# The name of the file Qt was first configured with goes too: nothing there
+# may name a checkout.
+toolchain_mark=toolchain-names-$(sha256sum "$WIN_TOOLCHAIN" | cut -c1-10)
 if needs_build "$toolchain_mark"; then
   cp "$WIN_TOOLCHAIN" "$qt_cmake/mingw-w64-x86_64.cmake"
-  sed -i -E 's|^([[:space:]]*set\(__qt_chainload_toolchain_file )"[^"]*"\)|\1"${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake")|' \
+  # Only the file's own settings at the start of a line; the indented one
+  # that honours QT_CHAINLOAD_TOOLCHAIN_FILE stays (an earlier mend took it too).
+  sed -i -E -e 's|^(set\(__qt_(chainload\|initially_configured)_toolchain_file )"[^"]*"\)|\1"${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake")|' \
+    -e 's|^([[:space:]]+set\(__qt_chainload_toolchain_file )"\$\{CMAKE_CURRENT_LIST_DIR\}/mingw-w64-x86_64.cmake"\)|\1"${QT_CHAINLOAD_TOOLCHAIN_FILE}")|' \
     "$qt_cmake/qt.toolchain.cmake"
   grep -q 'set(__qt_chainload_toolchain_file "${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake")' \
     "$qt_cmake/qt.toolchain.cmake" || {

@@ -371,7 +371,11 @@ def session_end(session, exe, texts):
 
     program = session.start(exe, cwd=texts)
     # «Восстановить текст, который не был сохранён?»: Enter is its Да.
-    session.input_to("Mirtal", "pause", "300", "chord", f"{VK_RETURN:x}")
+    session.input_to("Mirtal", "pause", "300")
+    session.screenshot("wine_window_test_draft_offered.png")
+    session.input_to("Mirtal", "chord", f"{VK_RETURN:x}")
+    session.input("pause", "500")
+    session.screenshot("wine_window_test_draft_taken.png")
     session.input("click", *COPY_BUTTON)
     check(wait_until(lambda: session.clipboard() == "полчаса текста", 10),
           f"the text offered back: the clipboard holds {session.clipboard()!r}")

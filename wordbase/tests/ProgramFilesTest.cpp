@@ -30,8 +30,10 @@ class ProgramFiles : public ::testing::Test {
 bool canLink() {
   std::error_code ec;
   fs::create_symlink("nowhere", "probe-link", ec);
+  // Some runtimes report success and make nothing.
+  const bool made = !ec && fs::is_symlink(fs::symlink_status("probe-link", ec));
   fs::remove("probe-link", ec);
-  return !ec;
+  return made;
 }
 
 }  // namespace
