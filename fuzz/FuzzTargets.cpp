@@ -560,8 +560,9 @@ void checkCopies(Bytes input) {
         }
         break;
       case 13: {
+        // Each round can double the file; a user's editor does it once.
         const std::string bytes = fileBytes(file);
-        if (bytes != "<missing>") replace(test::u8(bytes));
+        if (bytes != "<missing>" && bytes.size() < 4096) replace(test::u8(bytes));
         break;
       }
       case 14: {
