@@ -290,6 +290,30 @@ TEST_F(Program, LearnsTypedWordsAndKeepsThemAfterTheClose) {
   EXPECT_EQ(fileBytes("bd.txt"), learned);
 }
 
+// A click on a button does its work and leaves the keyboard in the text:
+// the words typed after it reach the text, and its space does not press
+// the button again.
+TEST_F(Program, AClickOnTheLearnButtonLeavesTheKeyboardInTheText) {
+  writeFile("bd.txt", w("кот\r\n"));
+  start();
+  const auto window = waitForWindow("Mirtal ver 1.3");
+  ASSERT_NE(window, 0u);
+  clickAt(window, kTextX, kTextY);
+  x.type("зюзюка");
+  clickAt(window, kLearnX, kLearnY);
+  ASSERT_TRUE(waitUntil([&] { return fileBytes("bd.txt") == w("зюзюка\r\nкот\r\n"); }, 20000))
+      << u8(fileBytes("bd.txt"));
+  x.type(" и ещё");
+  clickAt(window, kLearnX, kLearnY);
+  EXPECT_TRUE(waitUntil([&] { return fileBytes("bd.txt") == w("ещё\r\nзюзюка\r\nи\r\nкот\r\n"); }, 20000))
+      << u8(fileBytes("bd.txt"));
+  clickAt(window, kCopyX, kCopyY);
+  x.requestClose(window);
+  const auto status = waitForExit();
+  ASSERT_TRUE(status) << "the window did not close";
+  EXPECT_EQ(describe(*status), "exited with 0");
+}
+
 TEST_F(Program, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
   // A base bigger than the limit: reading it is not limited, writing it is.
   std::string old;
