@@ -672,8 +672,6 @@ SaveReport WordBase::save(const std::filesystem::path& file) {
   const bool present = identityOf(full, now);
   if (!present && situation.nothingToKeep) return {};
   const std::filesystem::path target = throughLinks(full);
-  const std::filesystem::path recordFile = RemovalRecordPath(full);
-  RemovalRecord record = ReadRemovalRecord(recordFile, m_collation);
   const bool known = m_synced && m_synced->path == full;
   if (!present)
     situation.source = FileSource::Absent;
@@ -681,14 +679,17 @@ SaveReport WordBase::save(const std::filesystem::path& file) {
     situation.source = FileSource::Unknown;
   else if (m_synced->identity == now)
     situation.source = FileSource::Ours;
-  else if (record.written && *record.written == now)
-    situation.source = FileSource::AnotherCopy;
   else
     situation.source = FileSource::Outside;
   situation.fileHoldsBase = situation.source == FileSource::Ours && m_synced->holdsEntries;
   // The file holds these very bytes: writing them again would only cost time,
-  // 16 MB at a million words.
+  // 16 MB at a million words. Decided before the record is read: a close
+  // that writes nothing reads nothing either.
   if (ChooseSavePolicy(situation) == SavePolicy::Skip) return {};
+  const std::filesystem::path recordFile = RemovalRecordPath(full);
+  RemovalRecord record = ReadRemovalRecord(recordFile, m_collation);
+  if (situation.source == FileSource::Outside && record.written && *record.written == now)
+    situation.source = FileSource::AnotherCopy;
   SaveReport report;
   if (present && situation.source != FileSource::Ours) {
     std::error_code ec;
