@@ -89,13 +89,13 @@ bool TForm1::textSizeKeyEvent(QObject* watched, QEvent* event) {
   switch (key->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-      runGuarded([this] { changeTextSize(1); });
+      guarded([this] { changeTextSize(1); });
       return true;
     case Qt::Key_Minus:
-      runGuarded([this] { changeTextSize(-1); });
+      guarded([this] { changeTextSize(-1); });
       return true;
     case Qt::Key_0:
-      runGuarded([this] { setTextPoints(0); });
+      guarded([this] { setTextPoints(0); });
       return true;
     default:
       return false;

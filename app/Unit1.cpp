@@ -34,12 +34,14 @@
 #include "app/CloseLoss.h"
 #include "app/KeyState.h"
 #include "app/Launcher.h"
+#include "app/LearnedNote.h"
 #include "app/MemoBox.h"
 #include "app/QtText.h"
-#include "app/SavedText.h"
+#include "app/Questions.h"
 #include "app/SlotLabel.h"
-#include "app/TextDraft.h"
 #include "app/TextSaveDialog.h"
+#include "app/TextSaving.h"
+#include "app/WordRemoval.h"
 #include "completion/Acceptance.h"
 #include "completion/Completion.h"
 #include "completion/FrequencyOrder.h"
@@ -110,11 +112,6 @@ QString errorText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-// Qt's Russian texts keep "OK" in Latin letters; a Russian system says "ОК".
-void sayOkInRussian(QMessageBox* box) {
-  if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(ru("ОК"));
-}
-
 // The busy cursor over the whole program while the window cannot answer.
 class BusyCursor {
  public:
@@ -131,14 +128,18 @@ TForm1::TForm1(const SiteSettings& settings, QWidget* parent) : QWidget(parent),
   installRussianQtTexts();
   m_keys = std::make_unique<AppKeyState>();
   m_launcher = std::make_unique<Launcher>();
-  m_draft = new TextDraft(
-      kDraftFile,
-      [this]() -> std::optional<std::string> {
-        if (!textAtRisk()) return std::nullopt;
-        return Memo1->wholeText();
-      },
-      this);
   buildControls();
+  m_text = new TextSaving(Memo1, static_cast<TextSaveDialog*>(SaveDialog1), this);
+  m_learnedNote = new LearnedNote(Label1, m_announcer, this);
+  m_removal = new WordRemoval(
+      RemovalSite{[this] {
+                    std::vector<std::string> words;
+                    for (const QLabel* slot : SuggestionSlots()) words.push_back(fromQ(slot->text()));
+                    return words;
+                  },
+                  [this] { return m_learnedNote->learned(); },
+                  [this](const std::vector<std::string>& words) { guarded([&] { removeWords(words); }); }},
+      this);
   connectHandlers();
   FormCreate();
 }
@@ -284,9 +285,7 @@ void TForm1::buildControls() {
   Timer4->setObjectName(QStringLiteral("Timer4"));
   Timer4->setInterval(500);
 
-  auto* saveDialog = new TextSaveDialog(this);
-  saveDialog->setRefusal([this](const QString& chosen) { return refusesTextName(chosen); });
-  SaveDialog1 = saveDialog;
+  SaveDialog1 = new TextSaveDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -327,10 +326,6 @@ void TForm1::connectHandlers() {
   connect(m_keys.get(), &AppKeyState::chordPressed, this,
           [this](int slot) { guarded([this, slot] { AcceptSuggestion(slot, CurrentWord().size(), " "); }); });
   onSignal(Memo1, &QPlainTextEdit::textChanged, &TForm1::Memo1Change);
-  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-    m_textUnsaved = true;
-    m_draft->textChanged();
-  });
   onSignal(Button1, &QPushButton::clicked, &TForm1::Button1Click);
   onSignal(Button2, &QPushButton::clicked, &TForm1::Button2Click);
   onSignal(Image1, &BannerImage::clicked, &TForm1::Image1Click);
@@ -348,11 +343,11 @@ void TForm1::connectHandlers() {
   onSignal(Button14, &QPushButton::clicked, &TForm1::Button14Click);
   onSignal(Button15, &QPushButton::clicked, &TForm1::Button15Click);
   onSignal(ListBox1, &QAbstractItemView::doubleClicked, &TForm1::ListBox1DblClick);
-  Memo1->setMenuExtender([this](QMenu& menu) { extendMemoMenu(menu); });
+  Memo1->setMenuExtender([this](QMenu& menu) { m_removal->extendMemoMenu(menu); });
   for (QLabel* slot : SuggestionSlots()) {
     slot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(slot, &QWidget::customContextMenuRequested, this,
-            [this, slot](const QPoint& pos) { showSlotMenu(slot, pos); });
+            [this, slot](const QPoint& pos) { m_removal->showSlotMenu(slot, pos); });
   }
   // Ctrl+S, window-wide so that it works wherever the focus is.
   auto* save = new QShortcut(QKeySequence::Save, this);
@@ -367,8 +362,7 @@ void TForm1::onSignal(Sender* sender, Signal signal, void (TForm1::*handler)()) 
   connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
 }
 
-template <class Handler>
-void TForm1::guarded(Handler&& handler) {
+void TForm1::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
@@ -376,13 +370,11 @@ void TForm1::guarded(Handler&& handler) {
   }
 }
 
-void TForm1::runGuarded(const std::function<void()>& handler) { guarded(handler); }
-
 QMessageBox* TForm1::errorReport(const QString& text) {
   // Modal for the whole program, but without a nested event loop: the
   // handler that failed has ended already.
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Mirtal"), text, QMessageBox::Ok, this);
-  sayOkInRussian(box);
+  SayOkInRussian(*box);
   box->setObjectName(QStringLiteral("ErrorReport"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::ApplicationModal);
@@ -395,7 +387,7 @@ void TForm1::showCloseError(const QString& text) {
   QMessageBox* box = errorReport(text);
   // The text is not asked about as well: one question a close. When it is
   // unsaved, closing this way loses it too.
-  box->setInformativeText(CloseLossText(m_unsavedWords, WordBase->unsavedRemovals(), textAtRisk()));
+  box->setInformativeText(CloseLossText(m_unsavedWords, WordBase->unsavedRemovals(), m_text->atRisk()));
   // Keeping the window open loses nothing, so it is what Enter and Escape do.
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
@@ -483,7 +475,7 @@ bool TForm1::markAfterTakenSpace(QObject* watched, QEvent* event) {
   const QString text = key->text();
   if (text.size() != 1 || !kMarks.contains(text)) return false;
   if (!putMarkBeforeTakenSpace(text)) return false;
-  hideLearnedNote();
+  m_learnedNote->hide();
   return true;
 }
 
@@ -506,7 +498,7 @@ bool TForm1::putMarkBeforeTakenSpace(const QString& mark) {
 void TForm1::memoKeyEvent(QObject* watched, QEvent* event) {
   if (watched != Memo1) return;
   // Typing on: the note of the last learning has been seen.
-  if (event->type() == QEvent::KeyPress) hideLearnedNote();
+  if (event->type() == QEvent::KeyPress) m_learnedNote->hide();
   if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
     // Any other key that types keeps the space where it is; a Ctrl chord
     // types nothing (and may just have taken a word).
@@ -520,10 +512,10 @@ void TForm1::memoKeyEvent(QObject* watched, QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // What a learning added is old news once the window is closing; it must
   // not stand over the question that may follow.
-  hideLearnedNote();
+  m_learnedNote->hide();
   if (m_closeWithoutSaving) {
     // The user let the text go with the words: the box said so.
-    m_draft->discard();
+    m_text->letGo();
     event->accept();
     return;
   }
@@ -537,40 +529,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
     showCloseError(errorText(e));
     return;
   }
-  if (textAtRisk() && !askToSaveTextBeforeClose()) {
+  try {
+    if (m_text->atRisk() && !m_text->askBeforeClose()) {
+      event->ignore();
+      return;
+    }
+  } catch (const std::exception& e) {
+    // The text could not be written: the window stays, with the text.
     event->ignore();
+    showError(errorText(e));
     return;
   }
   // Saved, or let go on purpose.
-  m_draft->discard();
+  m_text->letGo();
   event->accept();
-}
-
-bool TForm1::textAtRisk() const { return m_textUnsaved && !Memo1->document()->isEmpty(); }
-
-bool TForm1::askToSaveTextBeforeClose() {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Mirtal"),
-                  ru("Текст не сохранён. Сохранить его перед закрытием?"),
-                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-  box.setObjectName(QStringLiteral("SaveTextQuestion"));
-  box.button(QMessageBox::Save)->setText(ru("Сохранить"));
-  box.button(QMessageBox::Discard)->setText(ru("Не сохранять"));
-  box.button(QMessageBox::Cancel)->setText(ru("Отмена"));
-  box.setDefaultButton(QMessageBox::Save);
-  box.setEscapeButton(QMessageBox::Cancel);
-  switch (box.exec()) {
-    case QMessageBox::Discard:
-      return true;
-    case QMessageBox::Save:
-      try {
-        return saveText();
-      } catch (const std::exception& e) {
-        showError(errorText(e));
-        return false;
-      }
-    default:
-      return false;
-  }
 }
 
 std::array<QLabel*, 6> TForm1::SuggestionSlots() const { return {Label3, Label10, Label11, Label9, Label15, Label16}; }
@@ -633,35 +605,15 @@ void TForm1::tellKeptWords(const SaveReport& report) {
                       .arg(static_cast<qulonglong>(report.keptWords)),
                   QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("KeptWordsNote"));
-  sayOkInRussian(&box);
+  SayOkInRussian(box);
   box.exec();
 }
 
-void TForm1::offerDraft() {
-  const std::optional<std::string> text = m_draft->leftOver();
-  if (!text) return;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Mirtal"), ru("Восстановить текст, который не был сохранён?"),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.setObjectName(QStringLiteral("DraftQuestion"));
-  box.button(QMessageBox::Yes)->setText(ru("Да"));
-  box.button(QMessageBox::No)->setText(ru("Нет"));
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::No);
-  if (box.exec() != QMessageBox::Yes) {
-    m_draft->discard();
-    return;
-  }
-  QString restored = toQ(*text);
-  restored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  Memo1->setPlainText(restored);
-  Memo1->moveCursor(QTextCursor::End);
-  // Still saved nowhere but in the draft.
-  m_textUnsaved = true;
-}
+void TForm1::offerDraft() { m_text->offerDraft(); }
 
 void TForm1::keepBeforeSessionEnd() {
   if (!isVisible()) return;
-  m_draft->update();
+  m_text->keepDraftNow();
   try {
     saveWordBase();
   } catch (const std::exception&) {
@@ -751,75 +703,30 @@ void TForm1::runPendingUpdateCheck() {
 
 void TForm1::Button2Click() {
   runPendingUpdateCheck();
-  m_unsavedWords += LearnWords(*WordBase, Memo1->wholeText(), &m_lastLearned);
+  std::vector<std::string> added;
+  m_unsavedWords += LearnWords(*WordBase, Memo1->wholeText(), &added);
+  // Kept before the save, so that a failed save still lets them be forgotten.
+  m_learnedNote->setLearned(std::move(added));
   setCaption(Label1, WordCountText(*WordBase));
   saveWordBase();
   // Told once they are in bd.txt too; a failed save has its own report.
-  showLearned(m_lastLearned);
+  m_learnedNote->tell();
+}
+
+void TForm1::removeWords(const std::vector<std::string>& words) {
+  for (const std::string& word : words) WordBase->remove(word);
+  m_learnedNote->forget(words);
+  setCaption(Label1, WordCountText(*WordBase));
+  // The slots change at once, not at the next key.
+  Memo1KeyUp();
+  // Saved at once, as a learning is; when that fails the words stay out of
+  // the base in memory and the next save takes them out of the file too.
+  saveWordBase();
 }
 
 void TForm1::Button1Click() {
   runPendingUpdateCheck();
-  saveText();
-}
-
-bool TForm1::saveText() {
-  auto* dialog = static_cast<TextSaveDialog*>(SaveDialog1);
-  for (;;) {
-    SaveDialog1->selectFile(m_savedName);
-    if (SaveDialog1->exec() == QDialog::Accepted) break;
-    // A native dialog closes before its name is refused: it opens again.
-    if (!dialog->refusedLast()) return false;
-  }
-  const QStringList chosen = SaveDialog1->selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
-  m_savedName = chosen.front();
-  // UTF-16 into the path: a narrow name would pass through the ANSI code page
-  // on Windows, which holds few of the names a user may type.
-  const std::filesystem::path file((m_savedName + QStringLiteral(".txt")).toStdU16String());
-  // The dialog saw the name without ".txt", so it cannot have asked.
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec) && !isLastWritten(file) && !confirmReplace(file)) return false;
-  writeWholeFile(file, SavedTextBytes(Memo1->wholeText()), &m_writtenIdentity);
-  m_writtenFile = std::filesystem::absolute(file, ec);
-  m_textUnsaved = false;
-  m_draft->discard();
-  return true;
-}
-
-bool TForm1::refusesTextName(const QString& chosen) {
-  const QString name = chosen + QStringLiteral(".txt");
-  if (!IsProgramFile(std::filesystem::path(name.toStdU16String()), std::filesystem::current_path())) return false;
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Mirtal"),
-                  ru("Под именем «%1» в этой папке программа хранит свои файлы (базу слов bd.txt, info.txt): текст "
-                     "записался бы вместо них. Выберите другое имя.")
-                      .arg(QFileInfo(name).fileName()),
-                  QMessageBox::Ok, SaveDialog1);
-  box.setObjectName(QStringLiteral("ProgramFileRefusal"));
-  sayOkInRussian(&box);
-  box.exec();
-  return true;
-}
-
-bool TForm1::isLastWritten(const std::filesystem::path& file) const {
-  if (m_writtenFile.empty()) return false;
-  std::error_code ec;
-  FileIdentity now;
-  return std::filesystem::absolute(file, ec) == m_writtenFile && identityOf(file, now) && now == m_writtenIdentity;
-}
-
-bool TForm1::confirmReplace(const std::filesystem::path& file) {
-  const QString shown =
-      QDir::toNativeSeparators(QString::fromStdU16String(std::filesystem::absolute(file).u16string()));
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Mirtal"),
-                  ru("Файл \"%1\" уже существует. Заменить его?").arg(shown), QMessageBox::Yes | QMessageBox::No, this);
-  box.setObjectName(QStringLiteral("ReplaceQuestion"));
-  box.button(QMessageBox::Yes)->setText(ru("Да"));
-  box.button(QMessageBox::No)->setText(ru("Нет"));
-  // Replacing loses the other file; not replacing loses nothing.
-  box.setDefaultButton(QMessageBox::No);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  m_text->save();
 }
 
 void TForm1::OpenSiteAddress() { m_launcher->openAddress(toQ(m_settings.siteAddress)); }
@@ -855,8 +762,7 @@ void TForm1::Button17Click() {
   // next word taken.
   QGuiApplication::clipboard()->setText(Memo1->toPlainText());
   // The text is somewhere now: closing need not ask about it.
-  m_textUnsaved = false;
-  m_draft->discard();
+  m_text->copied();
 }
 
 void TForm1::CheckBox2Click() {

@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "site/SiteSettings.h"
-#include "wordbase/FileIo.h"
 
 class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QMenu;
 class QMessageBox;
 class QPushButton;
 class QTimer;
@@ -31,9 +29,11 @@ class BannerImage;
 class CandidateModel;
 class FrequencyOrder;
 class Launcher;
+class LearnedNote;
 class MemoBox;
-class TextDraft;
+class TextSaving;
 class WordBase;
+class WordRemoval;
 struct SaveReport;
 struct T9LetterGroup;
 struct T9State;
@@ -135,24 +135,12 @@ class TForm1 : public QWidget {
   void saveWordBase();
   /// Tells, once, that bd.txt was changed outside the program and the words it lacked were kept.
   void tellKeptWords(const mirtal::SaveReport& report);
-  /// Refuses a name chosen in the save dialog under which the text would
-  /// write over one of the program's own files, saying why.
-  bool refusesTextName(const QString& chosen);
-  // Telling what a learning added, and taking words out again.
-  void showLearned(const std::vector<std::string>& added);
-  /// The count's tooltip: the whole list of the last learning still in the base.
-  void showLearnedList(const std::vector<std::string>& words);
-  void hideLearnedNote();
-  void extendMemoMenu(QMenu& menu);
-  void showSlotMenu(QLabel* slot, const QPoint& pos);
-  /// Asks, Нет by default, then removes the words and saves the base.
-  void askAndRemove(std::vector<std::string> words);
+  /// Takes words out of the base (the removal's menus asked first), shows
+  /// the count and the slots without them, and saves the base.
+  void removeWords(const std::vector<std::string>& words);
 
   /// Runs a handler; an error that escapes it is shown as the error report.
-  template <class Handler>
-  void guarded(Handler&& handler);
-  /// guarded() for the window's other source files.
-  void runGuarded(const std::function<void()>& handler);
+  void guarded(const std::function<void()>& handler);
   /// Runs `handler`, guarded, at each emission of `signal`.
   template <class Sender, class Signal>
   void onSignal(Sender* sender, Signal signal, void (TForm1::*handler)());
@@ -173,17 +161,6 @@ class TForm1 : public QWidget {
   void refitOnControlChange(QObject* watched, QEvent* event);
   QMessageBox* errorReport(const QString& text);
   void showError(const QString& text);
-  /// The save dialog, then the text written to the chosen name + ".txt";
-  /// false when the user cancelled or would not replace another file.
-  bool saveText();
-  /// Whether `file` is still the file this window wrote last, untouched since.
-  bool isLastWritten(const std::filesystem::path& file) const;
-  /// Asks before a file the user may not mean is replaced; Нет by default.
-  bool confirmReplace(const std::filesystem::path& file);
-  /// Whether closing now would lose text changed since it was last saved or copied.
-  bool textAtRisk() const;
-  /// Asks at a close whether the unsaved text is to be saved; false keeps the window.
-  bool askToSaveTextBeforeClose();
   /// The error report of a close that could not save the base, with the
   /// choice to close all the same.
   void showCloseError(const QString& text);
@@ -227,18 +204,13 @@ class TForm1 : public QWidget {
   mirtal::Announcer* m_announcer = nullptr;  // speaks to a screen reader without moving the focus
   std::unique_ptr<mirtal::AppKeyState> m_keys;
   std::unique_ptr<mirtal::Launcher> m_launcher;
-  QString m_savedName;  // the full path chosen at the last confirmed save
-  // The file the last save wrote, as it was written; a later save there needs no question.
-  std::filesystem::path m_writtenFile;
-  mirtal::FileIdentity m_writtenIdentity;
-  bool m_textUnsaved = false;  // changed since it was last saved or copied
+  // The window's jobs that have state of their own.
+  mirtal::TextSaving* m_text = nullptr;          // the text: saved, copied, asked about, kept in the draft
+  mirtal::LearnedNote* m_learnedNote = nullptr;  // what the last learning added
+  mirtal::WordRemoval* m_removal = nullptr;      // the menus and the question that take words out
   std::array<QWidget*, 15> m_t9Panel{};
-  std::size_t m_unsavedWords = 0;   // learned in this run and not yet in bd.txt
-  QLabel* m_learnedNote = nullptr;  // what the last learning added, shown for a while under the count
-  QTimer* m_learnedNoteTimer = nullptr;
-  std::vector<std::string> m_lastLearned;  // what the last learning click added and is still in the base
+  std::size_t m_unsavedWords = 0;  // learned in this run and not yet in bd.txt
   bool m_closeWithoutSaving = false;
-  mirtal::TextDraft* m_draft = nullptr;
   int m_textPoints = 0;
   QFont m_designTextFont, m_designSlotFont;
   int m_wheelRest = 0;       // a wheel's part of a step not yet turned into a size

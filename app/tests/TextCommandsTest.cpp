@@ -445,6 +445,17 @@ TEST_F(TextCommands, TheCloseQuestionSavesDiscardsOrKeepsTheWindow) {
   }
 }
 
+TEST_F(TextCommands, ATextTheCloseCannotWriteKeepsTheWindowAndSaysWhy) {
+  open();
+  type("Кот");
+  answeringModals({clickButton("SaveTextQuestion", "Сохранить"), typeName(path("missing-folder/note"))},
+                  [&] { form->close(); });
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(takeErrorReport(), fileErrorText(mirtal::FileError::Kind::Create, platform::missingFolderError(),
+                                             dir.path() / "missing-folder" / "note.txt"));
+  EXPECT_EQ(memoText(), "Кот");
+}
+
 TEST_F(TextCommands, WhenTheBaseCannotBeWrittenTheCloseAsksOnceAndSaysTheTextGoesToo) {
   // A folder in bd.txt's place: no save can replace it.
   ASSERT_TRUE(std::filesystem::create_directory("bd.txt"));
