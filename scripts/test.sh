@@ -66,7 +66,8 @@ fi
 # A stage that built no test fails rather than passing on nothing.
 run_tests() {
   local dir=$1
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 -LE timing
+  shift
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 -LE timing "$@"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 -L timing --repeat until-pass:2
 }
 
@@ -116,5 +117,8 @@ begin_stage "Windows build and packages"
 bash scripts/build-windows.sh
 end_stage
 begin_stage "Windows tests under Wine"
-run_tests "${MIRTAL_WINDOWS_BUILD:-build-windows}"
+# Under Wine a test program that has passed every case has once hung in its
+# exit (the process never ended, 120 s, on a loaded machine); a time-out gets
+# one more run there. A program that hangs twice still fails.
+run_tests "${MIRTAL_WINDOWS_BUILD:-build-windows}" --repeat after-timeout:2
 end_stage
