@@ -144,9 +144,12 @@ class Session:
         while another one still makes it would wait on it."""
         self.wine("wineboot", "-i")
 
-    def start(self, *command, cwd):
-        program = subprocess.Popen([self.args.wine, *map(str, command)], cwd=cwd, env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(self, *command, cwd, output=None):
+        """Starts a program and goes on; its output goes to the file `output`
+        when one is given, for a failure to show."""
+        with open(output or os.devnull, "wb") as sink:
+            program = subprocess.Popen([self.args.wine, *map(str, command)], cwd=cwd, env=self.env,
+                                       stdout=sink, stderr=subprocess.STDOUT)
         self.programs.append(program)
         return program
 
@@ -357,14 +360,20 @@ def session_end(session, exe, texts):
     seconds of the typing stays, and the next start offers it back."""
     program = session.start(exe, cwd=texts)
     session.input("click", *TEXT_BOX, "type", code_points("полчаса текста"), "pause", "300")
-    ending = session.start(session.args.input, "window", TITLE, "endsession", "no", cwd=texts)
+    # The keys sent are only queued: on a busy machine the program may not have
+    # read them yet, and with no text it lets the session end without a
+    # question. The draft holding the text says it has them.
+    draft = texts / ".mirtal-draft.txt"
+    check(wait_until(lambda: read_bytes(draft) == cp1251("полчаса текста"), 30), f"the draft: {read_bytes(draft)!r}")
+    ending_output = session.work / "endsession.txt"
+    ending = session.start(session.args.input, "window", TITLE, "endsession", "no", cwd=texts, output=ending_output)
     session.input_to("Mirtal", "pause", "500", "chord", f"{VK_ESCAPE:x}")
     check(wait_until(lambda: ending.poll() is not None, 60), "WM_QUERYENDSESSION got no answer")
-    check(ending.returncode == 0, "the program did not refuse the session's end after Отмена in its question")
+    check(ending.returncode == 0, "the program did not refuse the session's end after Отмена in its question: "
+                                  + ending_output.read_text("utf-8", "replace"))
     check(program.poll() is None, "the program ended though it refused the session's end")
 
-    draft = texts / ".mirtal-draft.txt"
-    check(wait_until(lambda: read_bytes(draft) == cp1251("полчаса текста"), 15), f"the draft: {read_bytes(draft)!r}")
+    check(read_bytes(draft) == cp1251("полчаса текста"), f"the draft after Отмена: {read_bytes(draft)!r}")
     program.kill()
     program.wait()
     check(read_bytes(draft) == cp1251("полчаса текста"), f"the draft after the kill: {read_bytes(draft)!r}")
