@@ -4,10 +4,13 @@
 # it PUBLIC, so the whole tree gets it through the core.
 # With MIRTAL_SANITIZE (and always in a fuzzing build): AddressSanitizer and
 # UndefinedBehaviorSanitizer; any finding ends the program. A fuzzing build
-# also instruments the code for libFuzzer's coverage.
+# also instruments the code for libFuzzer's coverage. The sanitized code is
+# built at -O1, as AddressSanitizer's own advice has it: it compiles in about
+# two thirds of the time -O2 takes (the test run builds it on 2 cores) and
+# still runs fast; the plain build tests the -O2 code.
 add_library(mirtal_flags INTERFACE)
 if(MIRTAL_SANITIZE OR MIRTAL_FUZZ)
-  target_compile_options(mirtal_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+  target_compile_options(mirtal_flags INTERFACE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer
                                                 -fno-sanitize-recover=undefined)
   target_link_options(mirtal_flags INTERFACE -fsanitize=address,undefined)
 endif()
