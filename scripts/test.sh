@@ -117,8 +117,10 @@ begin_stage "Windows build and packages"
 bash scripts/build-windows.sh
 end_stage
 begin_stage "Windows tests under Wine"
-# Under Wine a test program that has passed every case has once hung in its
-# exit (the process never ended, 120 s, on a loaded machine); a time-out gets
-# one more run there. A program that hangs twice still fails.
+# Under Wine a test program that has passed every case now and then never
+# ends (ctest's 120 s): seen in the update check's test and in the corpus
+# replay, which starts no thread at all, so it looks like Wine's process exit
+# rather than the programs' threads. A time-out gets one more run there; a
+# program that hangs twice still fails.
 run_tests "${MIRTAL_WINDOWS_BUILD:-build-windows}" --repeat after-timeout:2
 end_stage
