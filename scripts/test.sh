@@ -46,7 +46,10 @@ end_stage
 
 # The Windows libraries in the background: the Linux stages leave the
 # processors idle much of the time (tests wait for windows, timers, servers),
-# which the build takes; at nice 19 it never slows a timed test's process.
+# which the build takes. It runs at the lowest priority, to take mostly what
+# they leave. It has a session of its own (to be ended as a group), and Linux
+# shares the processors between sessions first (autogroups), whatever a
+# process's nice: so the session's group gets nice 19 as well.
 # deps.sh holds the cache's lock, so the Windows stage's own deps.sh waits
 # for it and then finds everything built.
 windows_libraries_log=$PWD/build-windows-libraries.log
@@ -54,6 +57,7 @@ windows_libraries_status=$PWD/build-windows-libraries.status
 if [ "${MIRTAL_SKIP_WINDOWS:-0}" != 1 ]; then
   rm -f "$windows_libraries_status"
   setsid bash -c 'start=$SECONDS
+    echo 19 >/proc/self/autogroup 2>/dev/null || true
     status=0
     nice -n 19 bash scripts/windows/deps.sh >"$1" 2>&1 || status=$?
     echo "$status $((SECONDS - start))" >"$2"' windows-libraries "$windows_libraries_log" "$windows_libraries_status" &
