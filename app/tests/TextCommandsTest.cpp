@@ -168,8 +168,10 @@ TEST_F(TextCommands, CtrlSSavesAsTheButtonDoesAndTheKeyboardStaysInTheText) {
     // The window is active again, as a window manager makes it once the
     // dialog is gone; the next letter, sent where the keyboard's go, lands
     // in the text.
+    // Waited for as the application sees it: Qt calls the window active while
+    // the hidden dialog, its transient child, still holds the focus.
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
     EXPECT_TRUE(form->Memo1->hasFocus());
     QTest::sendKeyEvent(QTest::Press, form->windowHandle(), static_cast<Qt::Key>(u'Ы'), QStringLiteral("ы"),
                         Qt::NoModifier);
