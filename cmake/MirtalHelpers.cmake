@@ -83,8 +83,10 @@ endfunction()
 # test `name` with ctest, with a time-out (300 s unless given) and its labels
 # ("timing": a second try on a loaded machine). Without COMMAND it runs the
 # GoogleTest program `name`, whose exit code 77 (tests/TestRun.h) says that
-# cases were skipped and none failed. Where the platform leaves the test out
-# it is registered as not run, with a command that only says why.
+# cases were skipped and none failed; under Wine such a program runs in the
+# session the test programs share (the wine_session fixture). Where the
+# platform leaves the test out it is registered as not run, with a command
+# that only says why.
 function(mirtal_register_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;COMMAND" ${ARGN})
   mirtal_left_out(${name} reason)
@@ -98,6 +100,9 @@ function(mirtal_register_test name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    if(MIRTAL_WINE_SESSION)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session)
+    endif()
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -151,8 +156,8 @@ function(mirtal_add_ui_test name)
   if(MIRTAL_WINE_FONT_FOLDER)
     list(APPEND environment "MIRTAL_TEST_FONTDIR=${MIRTAL_WINE_FONT_FOLDER}")
   endif()
-  mirtal_add_gtest_program(${name} SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/app/tests/ui_test_main.cpp
-                           LIBS mirtal_window_test_support ${ARG_LIBS} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS}
+  mirtal_add_gtest_program(${name} SOURCES ${ARG_SOURCES}
+                           LIBS mirtal_ui_test_main mirtal_window_test_support ${ARG_LIBS} TIMEOUT "${ARG_TIMEOUT}" LABELS ${ARG_LABELS}
                            ENVIRONMENT ${environment})
 endfunction()
 

@@ -7,6 +7,7 @@ set(MIRTAL_WINEPREFIX "${PROJECT_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix
 
 find_program(MIRTAL_WINE wine REQUIRED)
 find_program(MIRTAL_WINEBOOT wineboot REQUIRED)
+find_program(MIRTAL_WINESERVER wineserver REQUIRED)
 
 # The folders of the DLLs the programs load: Qt's, and MinGW's C++ runtime.
 function(mirtal_wine_path_of file result)
@@ -54,3 +55,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${PROJECT_BINARY_DIR}/wi
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run.sh)
 endif()
+# The session the test programs share: opened before the first and ended
+# after the last (the wine_session fixture, tests/wine/CMakeLists.txt).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-session.sh.in ${PROJECT_BINARY_DIR}/wine-session.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(MIRTAL_WINE_SESSION ${PROJECT_BINARY_DIR}/wine-session.sh)

@@ -10,5 +10,7 @@ set(MIRTAL_WINDOWS_ONLY
   window_windows_command_line_test "checks the command lines the Windows launcher writes against the system's own splitter, CommandLineToArgvW"
   window_windows_launcher_test "opens an address and starts a program through the Windows shell, whose command line the Windows launcher quotes (on Linux Qt passes the arguments as a list and the desktop opens addresses)"
   windows_qt_toolchain_test "checks the Qt toolchain file of the cache the Windows build is made with"
+  wine_session_start "opens the Wine session the Windows test programs share"
+  wine_session_end "ends the Wine session the Windows test programs share"
   wine_window_test "runs the packed Windows program under Wine"
   wine_installer_test "runs the Windows installer under Wine")

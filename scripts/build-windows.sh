@@ -23,8 +23,10 @@ win_log "Dependencies ready after $((SECONDS - start)) s"
 
 build=${MIRTAL_WINDOWS_BUILD:-$WIN_REPO/build-windows}
 # Optimised as the Linux build is (-O2): at -O3 GCC 12 warns falsely about string copies.
+# Line tables only (-g1), as in the Linux test builds: the packages are stripped
+# anyway, and full debug information would take a third more compile time.
 cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DMIRTAL_WINDOWS_PREFIX="$WIN_PREFIX" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTAL_TEST="$([ "${MIRTAL_WINDOWS_TEST:-1}" = 0 ] && echo OFF || echo ON)" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DMIRTAL_TEST="$([ "${MIRTAL_WINDOWS_TEST:-1}" = 0 ] && echo OFF || echo ON)" \
   -DMIRTAL_WERROR=ON -DMIRTAL_BENCH="$([ "${MIRTAL_WINDOWS_BENCH:-0}" = 1 ] && echo ON || echo OFF)"
 # The program and its packages first, then the test programs.
 cmake --build "$build" -j "$WIN_JOBS" --target mirtal
