@@ -6,8 +6,9 @@
 // the whole session ended, often past its time-out. Its window (message
 // only: the tests have no display) keeps the desktop process from ending
 // between two window tests (it ends a few seconds after the last window, and
-// the next window test would start it again). The session's cleanup ends the keeper; the cap only keeps one
-// orphaned by a killed ctest from lingering.
+// the next window test would start it again). The session's cleanup ends
+// the keeper; the cap only keeps one orphaned by a killed ctest from
+// lingering.
 #include <windows.h>
 
 #include <cstdio>
